@@ -1,0 +1,66 @@
+// The message format between a user client (iokit.cpp) and a driver that
+// publishes services in the registry (the simulated adaptor). Host byte
+// order; one request and one reply per SOCK_SEQPACKET message.
+#ifndef VELTO_IOKIT_WIRE_H
+#define VELTO_IOKIT_WIRE_H
+
+#include <velto/iokit.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velto::wire {
+
+constexpr uint32_t kRequestMagic = 0x5652'4551;  // "VREQ"
+constexpr uint32_t kReplyMagic = 0x5652'4550;    // "VREP"
+
+struct RequestHeader {
+    uint32_t magic;
+    uint32_t selector;           // method number
+    uint32_t scalarInCount;      // <= kVeltoIOMaxScalars
+    uint32_t scalarOutCount;     // <= kVeltoIOMaxScalars
+    uint32_t structInSize;       // bytes that follow the header
+    uint32_t structOutCapacity;  // most structure bytes the reply may carry
+    uint32_t scalarIn[kVeltoIOMaxScalars];
+};
+
+struct ReplyHeader {
+    uint32_t magic;
+    int32_t result;
+    uint32_t scalarOutCount;  // the count asked for when result is 0, else 0
+    uint32_t structOutSize;   // bytes that follow the header
+    uint32_t scalarOut[kVeltoIOMaxScalars];
+};
+
+constexpr size_t kMaxRequestBytes = sizeof(RequestHeader) + kVeltoIOMaxStructBytes;
+constexpr size_t kMaxReplyBytes = sizeof(ReplyHeader) + kVeltoIOMaxStructBytes;
+
+// A request as received: the header and a view of its structure bytes.
+struct Request {
+    RequestHeader header;
+    const uint8_t *structIn;
+};
+
+// Checks a received message; false when it is not a well-formed request.
+bool decodeRequest(const void *message, size_t length, Request &out);
+
+// The registry folder: $VELTO_REGISTRY, else $XDG_RUNTIME_DIR/velto, else
+// /tmp/velto-<uid>.
+std::string registryDir();
+
+// Creates the registry folder (mode 0700) if needed and checks that it is
+// ours and closed to others. On failure returns false with a message.
+bool prepareRegistry(const std::string &dir, std::string *error);
+
+// The socket path of instance `instance` of `className` (0 is the plain name).
+std::string servicePath(const std::string &dir, const std::string &className, unsigned instance = 0);
+
+// A listening SOCK_SEQPACKET socket bound at `path` (mode 0600), close-on-exec
+// and non-blocking; a stale socket at the path is replaced. -1 with a message
+// on failure.
+int listenAt(const std::string &path, std::string *error);
+
+}  // namespace velto::wire
+
+#endif

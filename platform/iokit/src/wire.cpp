@@ -1,0 +1,112 @@
+#include <velto/iokit_wire.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace velto::wire {
+
+bool decodeRequest(const void *message, size_t length, Request &out)
+{
+    if (length < sizeof(RequestHeader))
+        return false;
+    std::memcpy(&out.header, message, sizeof(RequestHeader));
+    const RequestHeader &h = out.header;
+    if (h.magic != kRequestMagic || h.scalarInCount > kVeltoIOMaxScalars || h.scalarOutCount > kVeltoIOMaxScalars ||
+        h.structOutCapacity > kVeltoIOMaxStructBytes || h.structInSize != length - sizeof(RequestHeader))
+        return false;
+    out.structIn = static_cast<const uint8_t *>(message) + sizeof(RequestHeader);
+    return true;
+}
+
+std::string registryDir()
+{
+    if (const char *env = std::getenv("VELTO_REGISTRY"); env && *env)
+        return env;
+    if (const char *run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
+        return std::string(run) + "/velto";
+    return "/tmp/velto-" + std::to_string(getuid());
+}
+
+bool prepareRegistry(const std::string &dir, std::string *error)
+{
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        *error = "cannot create registry folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = "registry " + dir + " is not a folder";
+        return false;
+    }
+    // Anyone who can write here could publish a fake adaptor.
+    if (st.st_uid != getuid() || (st.st_mode & 022) != 0) {
+        *error = "registry folder " + dir + " must belong to this user and be closed to others";
+        return false;
+    }
+    return true;
+}
+
+std::string servicePath(const std::string &dir, const std::string &className, unsigned instance)
+{
+    std::string path = dir + "/" + className;
+    if (instance != 0)
+        path += "@" + std::to_string(instance);
+    return path;
+}
+
+static bool fillAddress(const std::string &path, sockaddr_un &addr)
+{
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int listenAt(const std::string &path, std::string *error)
+{
+    sockaddr_un addr;
+    if (!fillAddress(path, addr)) {
+        *error = "socket path too long: " + path;
+        return -1;
+    }
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            *error = path + " exists and is not a socket";
+            return -1;
+        }
+        int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        if (probe >= 0)
+            close(probe);
+        if (live) {
+            *error = path + " is already served by another process";
+            return -1;
+        }
+        unlink(path.c_str());  // left behind by a driver that died
+    }
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    mode_t old = umask(0177);
+    int rc = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    umask(old);
+    if (rc != 0 || listen(fd, SOMAXCONN) != 0) {
+        *error = "cannot listen at " + path + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace velto::wire
