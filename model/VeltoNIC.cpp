@@ -1,0 +1,533 @@
+#include "velto/VeltoNIC.h"
+
+#include "velto/LocalizedStrings.h"
+#include "velto/SystemLog.h"
+
+#include <QFile>
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef VELTO_DRIVER_INFO_INSTALLED
+#define VELTO_DRIVER_INFO_INSTALLED ""
+#endif
+
+namespace {
+
+// Reads "CFBundleVersion" from the driver package's XML information file;
+// a null text when the file or the key is missing or unreadable.
+QString readDriverVersion(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > (1 << 20))
+        return {};
+    const QByteArray xml = file.readAll();
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    if (!root)
+        return {};
+    QString version;
+    if (plist_get_node_type(root) == PLIST_DICT) {
+        plist_t node = plist_dict_get_item(root, "CFBundleVersion");
+        if (node && plist_get_node_type(node) == PLIST_STRING) {
+            char *text = nullptr;
+            plist_get_string_val(node, &text);
+            if (text)
+                version = QString::fromUtf8(text);
+            free(text);
+        }
+    }
+    plist_free(root);
+    return version;
+}
+
+} // namespace
+
+VeltoNIC::VeltoNIC()
+    : m_netProps(std::make_shared<NetProperties>()), m_scanList(std::make_shared<ScanList>())
+{
+}
+
+VeltoNIC::~VeltoNIC()
+{
+    if (m_bDriverIsInitialized || m_deviceContext.dataPort != 0)
+        VeltoAPIUninitialize(&m_deviceContext);
+}
+
+// --- Connection ---
+
+QString VeltoNIC::driverInfoPath()
+{
+    if (const char *env = std::getenv("VELTO_DRIVER_INFO"))
+        return QString::fromLocal8Bit(env);
+    return QStringLiteral(VELTO_DRIVER_INFO_INSTALLED);
+}
+
+bool VeltoNIC::attachToDriver()
+{
+    // VeltoAPIInitialize closes a connection the context still holds, so a
+    // re-attach after the card came back does not leak the old one.
+    if (VeltoAPIInitialize(&m_deviceContext) != Status_Success) {
+        velto::systemLog(QStringLiteral("Failed to attach Velto driver (API device context)."));
+        m_bDriverIsInitialized = false;
+        return false;
+    }
+    m_bDriverIsInitialized = true;
+    const QString version = readDriverVersion(driverInfoPath());
+    if (!version.isNull())
+        m_strDriverVersion = version;
+    return true;
+}
+
+void VeltoNIC::detachFromDriver()
+{
+    VeltoAPIUninitialize(&m_deviceContext);
+    m_bDriverIsInitialized = false;
+}
+
+bool VeltoNIC::cardIsPresent() const
+{
+    return VeltoAdapterIsAvailable();
+}
+
+// --- Text forms ---
+
+QString VeltoNIC::freqBandStr(FreqBand band)
+{
+    const QString key = band == FreqBandA ? QStringLiteral("FreqBandA") : QStringLiteral("FreqBandB");
+    return velto::LocalizedStrings::lookup(QStringLiteral("VeltoCocoa"), QStringLiteral("Velto"), key,
+                                           QStringLiteral("default"));
+}
+
+QString VeltoNIC::firmwareStr(uint32_t version)
+{
+    return QString::asprintf("%d.%02d.%02d.%02d", int((version >> 16) & 0xff), int((version >> 8) & 0xff),
+                             int(version & 0xff), int((version >> 24) & 0xff));
+}
+
+QString VeltoNIC::macAddressStr(const uint8_t mac[6])
+{
+    return QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+}
+
+// --- Composite refreshes: every member runs, even after a failure ---
+
+bool VeltoNIC::updateCardInfo()
+{
+    bool ok = updateCardType();
+    ok = updateCardMacAddress() && ok;
+    ok = updateCardPrimaryFirmware() && ok;
+    ok = updateCardSecondaryFirmware() && ok;
+    return ok;
+}
+
+bool VeltoNIC::updateCardProperties()
+{
+    bool ok = updateCardRadioState();
+    ok = updateCardFreqBand() && ok;
+    ok = updateCardAuthenticationMode() && ok;
+    ok = updateCardPowerSaveMode() && ok;
+    ok = updateCardMdcMode() && ok;
+    ok = updateCardDecryptionStatus() && ok;
+    return ok;
+}
+
+bool VeltoNIC::updateNetProperties()
+{
+    bool ok = updateNetSSID();
+    ok = updateNetBSSID() && ok;
+    ok = updateNetType() && ok;
+    ok = updateNetChannel() && ok;
+    ok = updateNetPrivacy() && ok;
+    ok = updateNetDataRate() && ok;
+    ok = updateNetSignalStrength() && ok;
+    ok = updateNetLinkQuality() && ok;
+    ok = updateNetLinkState() && ok;
+    return ok;
+}
+
+// --- Single refreshes ---
+
+bool VeltoNIC::updateCardType()
+{
+    // The driver has no call for the card type: every card reads as band B.
+    m_eCardType = CardTypeBandB;
+    return true;
+}
+
+bool VeltoNIC::updateCardRadioState()
+{
+    uint32_t state;
+    if (GetRadioState(&m_deviceContext, &state) != Status_Success)
+        return false;
+    m_eCardRadioState = RadioState(state);
+    return true;
+}
+
+bool VeltoNIC::updateCardFreqBand()
+{
+    m_eCardFreqBand = FreqBandB;
+    return true;
+}
+
+bool VeltoNIC::updateCardAuthenticationMode()
+{
+    NDIS_802_11_AUTHENTICATION_MODE mode;
+    if (GetAuthentAlg(&m_deviceContext, &mode) != Status_Success)
+        return false;
+    m_eCardAuthenticationMode = AuthenticationMode(mode);
+    return true;
+}
+
+bool VeltoNIC::updateCardPowerSaveMode()
+{
+    NDIS_802_11_POWER_MODE mode;
+    if (GetPSMode(&m_deviceContext, &mode) != Status_Success)
+        return false;
+    m_eCardPowerSaveMode = PowerSaveMode(mode);
+    return true;
+}
+
+bool VeltoNIC::updateCardMdcMode()
+{
+    int16_t mode;
+    if (GetMdcControlMode(&m_deviceContext, &mode) != Status_Success)
+        return false;
+    m_eCardMdcMode = MdcMode(uint16_t(mode));
+    return true;
+}
+
+bool VeltoNIC::updateCardMacAddress()
+{
+    uint8_t mac[6];
+    if (GetMacAddress(&m_deviceContext, mac) != Status_Success)
+        return false;
+    m_strCardMacAddress = macAddressStr(mac);
+    return true;
+}
+
+bool VeltoNIC::updateCardDescription()
+{
+    uint8_t buffer[50];
+    size_t length = sizeof buffer;
+    if (GetAdapterID(&m_deviceContext, buffer, &length) != Status_Success)
+        return false;
+    m_strCardDescription = QString::fromLatin1(reinterpret_cast<const char *>(buffer),
+                                               qsizetype(std::min(length, sizeof buffer)));
+    return true;
+}
+
+bool VeltoNIC::updateCardPrimaryFirmware()
+{
+    uint32_t version;
+    if (GetPrimaryFirmwareVersion(&m_deviceContext, &version) != Status_Success)
+        return false;
+    m_ulCardPrimaryFirmware = version;
+    return true;
+}
+
+bool VeltoNIC::updateCardSecondaryFirmware()
+{
+    uint32_t version;
+    if (GetSecondaryFirmwareVersion(&m_deviceContext, &version) != Status_Success)
+        return false;
+    m_ulCardSecondaryFirmware = version;
+    return true;
+}
+
+bool VeltoNIC::updateCardDecryptionStatus()
+{
+    // An open network has nothing to decrypt.
+    if (m_netProps->privacy() == PrivacyNONE) {
+        m_bDecryptionGood = true;
+        return true;
+    }
+    uint32_t status;
+    if (GetDecryptionStatus(&m_deviceContext, &status) != Status_Success)
+        return false;
+    m_bDecryptionGood = (status & 0xff) != 0;
+    return true;
+}
+
+bool VeltoNIC::updateNetSSID()
+{
+    uint8_t buffer[32];
+    size_t length = sizeof buffer;
+    if (GetSSID(&m_deviceContext, buffer, &length) != Status_Success)
+        return false;
+    m_netProps->setName(
+        QString::fromLatin1(reinterpret_cast<const char *>(buffer), qsizetype(std::min(length, sizeof buffer))));
+    return true;
+}
+
+bool VeltoNIC::updateNetBSSID()
+{
+    // The driver reports no BSSID for the current network; the record keeps its own.
+    return true;
+}
+
+bool VeltoNIC::updateNetType()
+{
+    NDIS_802_11_NETWORK_INFRASTRUCTURE type;
+    if (GetNetworkType(&m_deviceContext, &type) != Status_Success)
+        return false;
+    m_netProps->setType(NetworkType(type));
+    return true;
+}
+
+bool VeltoNIC::updateNetChannel()
+{
+    uint32_t channel;
+    if (GetDSChannel(&m_deviceContext, &channel) != Status_Success)
+        return false;
+    m_netProps->setChannel(int32_t(channel));
+    return true;
+}
+
+bool VeltoNIC::updateNetPrivacy()
+{
+    NDIS_802_11_WEP_STATUS status;
+    if (GetWEPStatus(&m_deviceContext, &status) != Status_Success)
+        return false;
+    m_netProps->setPrivacy(status == Ndis802_11WEPEnabled ? PrivacyWEP : PrivacyNONE);
+    return true;
+}
+
+bool VeltoNIC::updateNetDataRate()
+{
+    uint32_t rate;
+    if (GetTxRate(&m_deviceContext, &rate) != Status_Success)
+        return false;
+    m_netProps->setDataRate(int32_t(rate));
+    return true;
+}
+
+bool VeltoNIC::updateNetSignalStrength()
+{
+    int32_t rssi;
+    if (GetRSSI(&m_deviceContext, &rssi) != Status_Success)
+        return false;
+    m_netProps->setSignalStrengthDb(rssi);
+    return true;
+}
+
+bool VeltoNIC::updateNetLinkQuality()
+{
+    uint32_t quality;
+    if (GetLinkQuality(&m_deviceContext, &quality) != Status_Success)
+        return false;
+    m_netProps->setLinkQuality(int32_t(quality));
+    return true;
+}
+
+bool VeltoNIC::updateNetLinkState()
+{
+    uint32_t state;
+    if (GetLinkState(&m_deviceContext, &state) != Status_Success)
+        return false;
+    m_netProps->setLinkState(LinkState(state));
+    return true;
+}
+
+bool VeltoNIC::updateNetAllowedChannels()
+{
+    uint32_t channels[kVeltoMaxAllowedChannels];
+    size_t count = 0;
+    if (GetAllowedChannelList(&m_deviceContext, channels, &count) != Status_Success)
+        return false;
+    auto list = std::make_shared<NetProperties::ChannelList>();
+    list->reserve(15);
+    for (size_t i = 0; i < std::min<size_t>(count, kVeltoMaxAllowedChannels); ++i)
+        list->push_back(int32_t(channels[i]));
+    m_netProps->setAllowedChannels(std::move(list));
+    return true;
+}
+
+// --- Scan list ---
+
+void VeltoNIC::clearScanList()
+{
+    m_scanList->clear();
+}
+
+bool VeltoNIC::startScan()
+{
+    return StartScan(&m_deviceContext) == Status_Success;
+}
+
+bool VeltoNIC::updateScanList()
+{
+    uint32_t count = 0;
+    if (GetScanItemCount(&m_deviceContext, &count) != Status_Success)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t ssid[64];
+        size_t ssidLength = 0;
+        uint8_t bssid[6];
+        size_t bssidLength = 0;
+        uint32_t mode = 0, privacy = 0, frequency = 0;
+        int32_t rssi = 0;
+        // All six reads run even when one fails; any failure ends the merge.
+        bool ok = GetScanItemSSID(&m_deviceContext, i, ssid, &ssidLength) == Status_Success;
+        ok = GetScanItemBSSID(&m_deviceContext, i, bssid, &bssidLength) == Status_Success && ok;
+        ok = GetScanItemNetworkMode(&m_deviceContext, i, &mode) == Status_Success && ok;
+        ok = GetScanItemRSSI(&m_deviceContext, i, &rssi) == Status_Success && ok;
+        ok = GetScanItemPrivacy(&m_deviceContext, i, &privacy) == Status_Success && ok;
+        ok = GetScanItemFrequency(&m_deviceContext, i, &frequency) == Status_Success && ok;
+        if (!ok)
+            return false;
+
+        const QString name = QString::fromLatin1(reinterpret_cast<const char *>(ssid),
+                                                 qsizetype(std::min(ssidLength, sizeof ssid)));
+        const QString bssidText = macAddressStr(bssid);
+        const Privacy entryPrivacy = privacy != 0 ? PrivacyWEP : PrivacyNONE;
+        auto found = std::find_if(m_scanList->begin(), m_scanList->end(),
+                                  [&](const std::shared_ptr<ScanInfo> &e) { return e->isEqual(bssidText); });
+        if (found != m_scanList->end()) {
+            ScanInfo &entry = **found;
+            entry.resetAge();
+            entry.setSignalStrengthDb(rssi);
+            entry.setChannel(NetProperties::channelNumFromFreq(frequency));
+            entry.setPrivacy(entryPrivacy);
+        } else {
+            auto entry = std::make_shared<ScanInfo>();
+            entry->setName(name);
+            entry->setBSSID(bssidText);
+            entry->setType(NetworkType(mode));
+            entry->setSignalStrengthDb(rssi);
+            entry->setChannel(NetProperties::channelNumFromFreq(frequency));
+            entry->setPrivacy(entryPrivacy);
+            m_scanList->push_back(std::move(entry));
+        }
+    }
+    // Age every entry first, then drop the stale ones together.
+    ScanList kept;
+    kept.reserve(m_scanList->size());
+    for (auto &entry : *m_scanList)
+        if (!entry->age())
+            kept.push_back(std::move(entry));
+    m_scanList->swap(kept);
+    return true;
+}
+
+// --- Settings ---
+
+bool VeltoNIC::setCardRadioState(RadioState state)
+{
+    if (SetRadioState(&m_deviceContext, uint32_t(state)) != Status_Success)
+        return false;
+    m_eCardRadioState = state;
+    return true;
+}
+
+bool VeltoNIC::setCardFreqBand(FreqBand band)
+{
+    m_eCardFreqBand = band;
+    return true;
+}
+
+bool VeltoNIC::setCardPowerSaveMode(PowerSaveMode mode)
+{
+    if (SetPSMode(&m_deviceContext, NDIS_802_11_POWER_MODE(mode)) != Status_Success)
+        return false;
+    m_eCardPowerSaveMode = mode;
+    return true;
+}
+
+bool VeltoNIC::setCardAuthenticationMode(AuthenticationMode mode)
+{
+    if (SetAuthentAlg(&m_deviceContext, NDIS_802_11_AUTHENTICATION_MODE(mode)) != Status_Success)
+        return false;
+    m_eCardAuthenticationMode = mode;
+    return true;
+}
+
+bool VeltoNIC::setCardMdcMode(MdcMode mode)
+{
+    if (SetMdcControlMode(&m_deviceContext, int16_t(mode)) != Status_Success)
+        return false;
+    m_eCardMdcMode = mode;
+    return true;
+}
+
+bool VeltoNIC::setNetSSID(const QString &name)
+{
+    const QString sent = name.left(32);
+    const QByteArray bytes = sent.toLatin1();  // one byte per character; unmappable ones become '?'
+    if (SetSSID(&m_deviceContext, reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())) !=
+        Status_Success)
+        return false;
+    m_netProps->setName(name);
+    return true;
+}
+
+bool VeltoNIC::setNetType(NetworkType type)
+{
+    if (SetNetworkType(&m_deviceContext, NDIS_802_11_NETWORK_INFRASTRUCTURE(type)) != Status_Success)
+        return false;
+    m_netProps->setType(type);
+    return true;
+}
+
+bool VeltoNIC::setNetChannel(int32_t channel)
+{
+    if (SetDSChannel(&m_deviceContext, uint32_t(channel)) != Status_Success)
+        return false;
+    m_netProps->setChannel(channel);
+    return true;
+}
+
+bool VeltoNIC::setNetPrivacy(Privacy privacy)
+{
+    const NDIS_802_11_WEP_STATUS status = privacy == PrivacyWEP ? Ndis802_11WEPEnabled : Ndis802_11WEPDisabled;
+    if (SetWEPStatus(&m_deviceContext, status) != Status_Success)
+        return false;
+    m_netProps->setPrivacy(privacy);
+    return true;
+}
+
+bool VeltoNIC::setNetWepKey(const std::shared_ptr<WEPKey> &key, int32_t forIndex)
+{
+    // A key read from a file may hold any number of values; the driver takes
+    // at most 13 bytes, so a longer key is refused rather than cut.
+    uint8_t buffer[13];
+    if (!key || key->key().size() > sizeof buffer)
+        return false;
+    const auto &values = key->key();
+    for (size_t i = 0; i < values.size(); ++i)
+        buffer[i] = uint8_t(values[i]);
+    const status_t status = SetWEPKey(&m_deviceContext, uint32_t(forIndex), buffer, values.size());
+    std::memset(buffer, 0, sizeof buffer);
+    if (status != Status_Success)
+        return false;
+    m_netProps->setWepKey(key);
+    return true;
+}
+
+bool VeltoNIC::setNetDefaultWepKey(int32_t index)
+{
+    return SetDefaultKeyID(&m_deviceContext, uint32_t(index)) == Status_Success;
+}
+
+bool VeltoNIC::cardSupportsFreqBand(FreqBand band) const
+{
+    if (band == FreqBandA)
+        return m_eCardType == CardTypeBandA || m_eCardType == CardTypeDualBand;
+    return m_eCardType == CardTypeBandB || m_eCardType == CardTypeBandB2 || m_eCardType == CardTypeDualBand;
+}
+
+bool VeltoNIC::connectTo(const NetProperties &record)
+{
+    bool ok = setNetType(record.type());
+    if (record.privacy() == PrivacyWEP)
+        ok = setNetWepKey(record.wepKey(), record.wepKeyIndex()) && ok;
+    ok = setNetDefaultWepKey(record.wepKeyIndex()) && ok;
+    ok = setNetPrivacy(record.privacy()) && ok;
+    if (record.type() == NetTypeIBSS)
+        ok = setNetChannel(record.channel()) && ok;
+    ok = setNetSSID(record.name()) && ok;
+    return ok;
+}
