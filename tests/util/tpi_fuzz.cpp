@@ -135,25 +135,25 @@ void check_integers(Input &in)
         // and merges the octal 0 with the precision); '0' only without a
         // precision; a zero precision only on non-zero values; '+' and ' '
         // never on %c.
-        std::vector<int> spec_args;
-        std::string ours_spec, libc_spec;
+        std::vector<int> conv_args;
+        std::string ours_conv, libc_conv;
         bool has_precision = conv != 'c' && in.byte() % 2 == 1;
         add_flags(in, !has_precision && conv != 'c', conv != 'c', (conv == 'x' || conv == 'X') && shown != 0,
-                  ours_spec, libc_spec);
-        add_width(in, spec_args, ours_spec, libc_spec);
+                  ours_conv, libc_conv);
+        add_width(in, conv_args, ours_conv, libc_conv);
         if (has_precision)
-            add_precision(in, false, shown != 0, spec_args, ours_spec, libc_spec);
+            add_precision(in, false, shown != 0, conv_args, ours_conv, libc_conv);
         if (narrow) {
-            ours_spec += 'h';
-            libc_spec += 'h';
+            ours_conv += 'h';
+            libc_conv += 'h';
         } else if (ell) {
-            ours_spec += 'l';
+            ours_conv += 'l';
         }
-        ours_spec += conv;
-        libc_spec += conv;
-        ours += ours_spec;
-        libc += libc_spec;
-        args.insert(args.end(), spec_args.begin(), spec_args.end());
+        ours_conv += conv;
+        libc_conv += conv;
+        ours += ours_conv;
+        libc += libc_conv;
+        args.insert(args.end(), conv_args.begin(), conv_args.end());
         args.push_back(static_cast<int>(value));
     }
     add_literal(in, ours, libc);
@@ -223,7 +223,7 @@ bool c_space(unsigned char c)
 void check_strtoul(Input &in)
 {
     uint8_t b = in.byte();
-    int base = b % 36; // 0, 2..35 below, 36 through the top bit
+    int base = b % 36; // 0 or 2 to 36: 1, which libc refuses, stands for 36
     if (base == 1)
         base = 36;
     char text[41];
