@@ -1,0 +1,14 @@
+/* Shared by the tpi_ sources; not exported. */
+#ifndef VELTO_TPI_INTERNAL_H
+#define VELTO_TPI_INTERNAL_H
+
+#include <stdint.h>
+
+#define TPI_HIDDEN __attribute__((visibility("hidden")))
+
+/* Value of a digit in any base up to 36 ('0'-'9', A/a-Z/z), or
+ * TPI_NOT_DIGIT; one lookup keeps tpi_strtoul's loop short. */
+#define TPI_NOT_DIGIT 0xFFu
+TPI_HIDDEN extern const uint8_t tpi_digit_value[256];
+
+#endif
