@@ -8,19 +8,19 @@
 
 namespace {
 
-const QString kName = QStringLiteral("VeltoNetName");
-const QString kBSSID = QStringLiteral("VeltoBSSID");
-const QString kType = QStringLiteral("VeltoNetType");
-const QString kChannel = QStringLiteral("VeltoChannel");
-const QString kAllowedChannels = QStringLiteral("VeltoAllowedChannels");
-const QString kDataRate = QStringLiteral("VeltoDataRate");
-const QString kPrivacy = QStringLiteral("VeltoPrivacy");
-const QString kWepKeyIndex = QStringLiteral("VeltoWepKeyIndex");
-const QString kUseWepKeyIndex = QStringLiteral("VeltoUseWepKeyIndex");
-const QString kWepKeys = QStringLiteral("VeltoWepKeys");
-const QString kSignalStrength = QStringLiteral("VeltoSignalStrength");
-const QString kLinkQuality = QStringLiteral("VeltoLinkQuality");
-const QString kLinkState = QStringLiteral("VeltoLinkState");
+constexpr const char* kName = "VeltoNetName";
+constexpr const char* kBSSID = "VeltoBSSID";
+constexpr const char* kType = "VeltoNetType";
+constexpr const char* kChannel = "VeltoChannel";
+constexpr const char* kAllowedChannels = "VeltoAllowedChannels";
+constexpr const char* kDataRate = "VeltoDataRate";
+constexpr const char* kPrivacy = "VeltoPrivacy";
+constexpr const char* kWepKeyIndex = "VeltoWepKeyIndex";
+constexpr const char* kUseWepKeyIndex = "VeltoUseWepKeyIndex";
+constexpr const char* kWepKeys = "VeltoWepKeys";
+constexpr const char* kSignalStrength = "VeltoSignalStrength";
+constexpr const char* kLinkQuality = "VeltoLinkQuality";
+constexpr const char* kLinkState = "VeltoLinkState";
 
 bool isKeyIndex(int32_t index)
 {

@@ -8,9 +8,9 @@
 
 namespace {
 
-const QString kKeyDisplayType = QStringLiteral("VeltoDisplayType");
-const QString kKeyChars = QStringLiteral("VeltoKeyChars");
-const QString kKeyPassword = QStringLiteral("VeltoApple");
+constexpr const char* kKeyDisplayType = "VeltoDisplayType";
+constexpr const char* kKeyChars = "VeltoKeyChars";
+constexpr const char* kKeyPassword = "VeltoApple";
 
 int hexValue(QChar c)
 {

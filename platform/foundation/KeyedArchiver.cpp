@@ -122,14 +122,14 @@ struct KeyedArchiver::Impl {
         return uid;
     }
 
-    void set(const QString& key, plist_t value)
+    void set(const char* key, plist_t value)
     {
         if (current.empty()) {
             // Encode calls only make sense inside encodeWithCoder().
             plist_free(value);
             return;
         }
-        plist_dict_set_item(current.back(), key.toUtf8().constData(), value);
+        plist_dict_set_item(current.back(), key, value);
     }
 };
 
@@ -140,27 +140,27 @@ KeyedArchiver::KeyedArchiver() : d(std::make_unique<Impl>())
 
 KeyedArchiver::~KeyedArchiver() = default;
 
-void KeyedArchiver::encodeInt(int32_t value, const QString& key)
+void KeyedArchiver::encodeInt(int32_t value, const char* key)
 {
     d->set(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }
 
-void KeyedArchiver::encodeInt32(int32_t value, const QString& key)
+void KeyedArchiver::encodeInt32(int32_t value, const char* key)
 {
     encodeInt(value, key);
 }
 
-void KeyedArchiver::encodeString(const QString& value, const QString& key)
+void KeyedArchiver::encodeString(const QString& value, const char* key)
 {
     d->set(key, plist_new_uid(value.isNull() ? 0 : d->stringUid(value)));
 }
 
-void KeyedArchiver::encodeNumberList(const std::vector<int32_t>* list, const QString& key)
+void KeyedArchiver::encodeNumberList(const std::vector<int32_t>* list, const char* key)
 {
     d->set(key, plist_new_uid(list ? d->numberListUid(*list) : 0));
 }
 
-void KeyedArchiver::encodeObjectList(const std::vector<const KeyedArchivable*>* list, const QString& key)
+void KeyedArchiver::encodeObjectList(const std::vector<const KeyedArchivable*>* list, const char* key)
 {
     d->set(key, plist_new_uid(list ? d->recordListUid(*list, *this) : 0));
 }

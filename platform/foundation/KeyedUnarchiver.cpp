@@ -9,6 +9,7 @@
 #include <plist/plist.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace velto {
@@ -33,6 +34,27 @@ struct PlistDeleter {
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 bool isDict(plist_t node) { return node && plist_get_node_type(node) == PLIST_DICT; }
+
+// The items of an array in order. libplist indexes parsed arrays by walking
+// their items, so index access in a loop would be quadratic.
+std::vector<plist_t> itemsOf(plist_t array)
+{
+    std::vector<plist_t> items;
+    items.reserve(plist_array_get_size(array));
+    plist_array_iter it = nullptr;
+    plist_array_new_iter(array, &it);
+    if (!it)
+        return items;
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(array, it, &item);
+        if (!item)
+            break;
+        items.push_back(item);
+    }
+    free(it);
+    return items;
+}
 bool isArray(plist_t node) { return node && plist_get_node_type(node) == PLIST_ARRAY; }
 
 // A UID, in binary form or as the XML form's {"CF$UID": n} dictionary.
@@ -106,8 +128,7 @@ bool numberOf(plist_t node, int32_t& out)
 
 struct KeyedUnarchiver::Impl {
     PlistPtr archive;
-    plist_t objects = nullptr;
-    uint32_t objectCount = 0;
+    std::vector<plist_t> objects;
     bool failed = false;
     // Dictionaries of the records being decoded, innermost last.
     std::vector<plist_t> current;
@@ -116,39 +137,44 @@ struct KeyedUnarchiver::Impl {
 
     plist_t object(uint64_t uid)
     {
-        if (uid >= objectCount) {
+        if (uid >= objects.size()) {
             failed = true;
             return nullptr;
         }
-        return plist_array_get_item(objects, static_cast<uint32_t>(uid));
+        return objects[static_cast<size_t>(uid)];
     }
 
-    plist_t valueForKey(const QString& key) const
+    plist_t valueForKey(const char* key) const
     {
         if (current.empty())
             return nullptr;
-        return plist_dict_get_item(current.back(), key.toUtf8().constData());
+        return plist_dict_get_item(current.back(), key);
     }
 
     // The class name of a record or collection object, or null.
-    QString className(plist_t dict)
+    const char* className(plist_t dict)
     {
         uint64_t uid = 0;
         if (!isDict(dict) || !uidOf(plist_dict_get_item(dict, kClass), uid))
-            return {};
+            return nullptr;
         plist_t desc = object(uid);
         if (!isDict(desc))
-            return {};
+            return nullptr;
         plist_t name = plist_dict_get_item(desc, kClassName);
         if (!name || plist_get_node_type(name) != PLIST_STRING)
-            return {};
-        return stringOf(name);
+            return nullptr;
+        return plist_get_string_ptr(name, nullptr);
+    }
+
+    bool hasClass(plist_t dict, const char* expected)
+    {
+        const char* name = className(dict);
+        return name && std::strcmp(name, expected) == 0;
     }
 
     bool isArrayObject(plist_t node)
     {
-        const QString name = className(node);
-        return (name == QLatin1String(kMutableArray) || name == QLatin1String(kArray))
+        return (hasClass(node, kMutableArray) || hasClass(node, kArray))
             && isArray(plist_dict_get_item(node, kArrayObjects));
     }
 
@@ -169,11 +195,11 @@ struct KeyedUnarchiver::Impl {
         return out != nullptr;
     }
 
-    std::shared_ptr<void> record(uint64_t uid, const QString& expectedClass, Factory factory,
+    std::shared_ptr<void> record(uint64_t uid, const char* expectedClass, Factory factory,
                                  KeyedUnarchiver& coder)
     {
         plist_t dict = object(uid);
-        if (!dict || className(dict) != expectedClass) {
+        if (!dict || !hasClass(dict, expectedClass)) {
             failed = true;
             return nullptr;
         }
@@ -225,8 +251,7 @@ std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray& dat
 
     auto impl = std::make_unique<Impl>();
     impl->archive = std::move(archive);
-    impl->objects = objects;
-    impl->objectCount = plist_array_get_size(objects);
+    impl->objects = itemsOf(objects);
     impl->current.push_back(top); // the root is read as a key of "$top"
     return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(impl)));
 }
@@ -236,12 +261,12 @@ bool KeyedUnarchiver::failed() const
     return d->failed;
 }
 
-bool KeyedUnarchiver::containsValueForKey(const QString& key) const
+bool KeyedUnarchiver::containsValueForKey(const char* key) const
 {
     return d->valueForKey(key) != nullptr;
 }
 
-int32_t KeyedUnarchiver::decodeIntForKey(const QString& key)
+int32_t KeyedUnarchiver::decodeIntForKey(const char* key)
 {
     plist_t value = d->valueForKey(key);
     if (!value)
@@ -254,12 +279,12 @@ int32_t KeyedUnarchiver::decodeIntForKey(const QString& key)
     return v;
 }
 
-int32_t KeyedUnarchiver::decodeInt32ForKey(const QString& key)
+int32_t KeyedUnarchiver::decodeInt32ForKey(const char* key)
 {
     return decodeIntForKey(key);
 }
 
-QString KeyedUnarchiver::decodeStringForKey(const QString& key)
+QString KeyedUnarchiver::decodeStringForKey(const char* key)
 {
     plist_t value = d->valueForKey(key);
     if (value && plist_get_node_type(value) == PLIST_STRING)
@@ -279,7 +304,7 @@ QString KeyedUnarchiver::decodeStringForKey(const QString& key)
     return {};
 }
 
-std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(const QString& key)
+std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(const char* key)
 {
     plist_t obj = nullptr;
     if (!d->referencedObject(d->valueForKey(key), obj))
@@ -288,12 +313,10 @@ std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(cons
         d->failed = true;
         return std::nullopt;
     }
-    plist_t refs = plist_dict_get_item(obj, kArrayObjects);
-    const uint32_t n = plist_array_get_size(refs);
+    const std::vector<plist_t> refs = itemsOf(plist_dict_get_item(obj, kArrayObjects));
     std::vector<int32_t> list;
-    list.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        plist_t item = plist_array_get_item(refs, i);
+    list.reserve(refs.size());
+    for (plist_t item : refs) {
         uint64_t uid = 0;
         if (uidOf(item, uid))
             item = d->object(uid);
@@ -308,9 +331,9 @@ std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(cons
 }
 
 std::optional<std::vector<std::shared_ptr<void>>> KeyedUnarchiver::decodeObjectListImpl(
-    const QString* key, const QString& className, Factory factory)
+    const char* key, const QString& className, Factory factory)
 {
-    plist_t value = key ? d->valueForKey(*key) : nullptr;
+    plist_t value = key ? d->valueForKey(key) : nullptr;
     if (!key) {
         // The root is read from "$top" whatever record is being decoded.
         value = plist_dict_get_item(d->current.front(), kRoot);
@@ -326,17 +349,19 @@ std::optional<std::vector<std::shared_ptr<void>>> KeyedUnarchiver::decodeObjectL
         d->failed = true;
         return std::nullopt;
     }
-    plist_t refs = plist_dict_get_item(obj, kArrayObjects);
-    const uint32_t n = plist_array_get_size(refs);
+    const QByteArray expectedClass = className.toUtf8();
+    const std::vector<plist_t> refs = itemsOf(plist_dict_get_item(obj, kArrayObjects));
     std::vector<std::shared_ptr<void>> list;
-    list.reserve(n);
-    for (uint32_t i = 0; i < n && !d->failed; ++i) {
+    list.reserve(refs.size());
+    for (plist_t item : refs) {
+        if (d->failed)
+            break;
         uint64_t uid = 0;
-        if (!uidOf(plist_array_get_item(refs, i), uid)) {
+        if (!uidOf(item, uid)) {
             d->failed = true;
             break;
         }
-        list.push_back(d->record(uid, className, factory, *this));
+        list.push_back(d->record(uid, expectedClass.constData(), factory, *this));
     }
     if (d->failed)
         return std::nullopt;

@@ -64,6 +64,23 @@ void BM_Load100(benchmark::State& state)
 }
 BENCHMARK(BM_Load100)->Unit(benchmark::kMillisecond);
 
+// The encoding alone, without the file system (write, flush, rename).
+void BM_Archive100(benchmark::State& state)
+{
+    const auto list = hundredRecords();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PreferredNetworks::archivedData(list));
+}
+BENCHMARK(BM_Archive100)->Unit(benchmark::kMillisecond);
+
+void BM_Unarchive100(benchmark::State& state)
+{
+    const QByteArray data = PreferredNetworks::archivedData(hundredRecords());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PreferredNetworks::listFromArchivedData(data));
+}
+BENCHMARK(BM_Unarchive100)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

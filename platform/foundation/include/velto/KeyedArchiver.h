@@ -33,14 +33,14 @@ public:
     static QByteArray archivedDataWithRootList(const std::vector<const KeyedArchivable*>& root,
                                                Format format = Format::Binary);
 
-    void encodeInt(int32_t value, const QString& key);
-    void encodeInt32(int32_t value, const QString& key);
+    void encodeInt(int32_t value, const char* key);
+    void encodeInt32(int32_t value, const char* key);
     /// A null QString is stored as "no object".
-    void encodeString(const QString& value, const QString& key);
+    void encodeString(const QString& value, const char* key);
     /// A mutable array of numbers; null is stored as "no object".
-    void encodeNumberList(const std::vector<int32_t>* list, const QString& key);
+    void encodeNumberList(const std::vector<int32_t>* list, const char* key);
     /// A mutable array of records (none of them null); null is "no object".
-    void encodeObjectList(const std::vector<const KeyedArchivable*>* list, const QString& key);
+    void encodeObjectList(const std::vector<const KeyedArchivable*>* list, const char* key);
 
 private:
     struct Impl;

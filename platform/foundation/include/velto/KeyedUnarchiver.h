@@ -38,19 +38,19 @@ public:
 
     bool failed() const;
 
-    bool containsValueForKey(const QString& key) const;
-    int32_t decodeIntForKey(const QString& key);
-    int32_t decodeInt32ForKey(const QString& key);
+    bool containsValueForKey(const char* key) const;
+    int32_t decodeIntForKey(const char* key);
+    int32_t decodeInt32ForKey(const char* key);
     /// Null QString when missing or "no object".
-    QString decodeStringForKey(const QString& key);
+    QString decodeStringForKey(const char* key);
     /// No value when missing or "no object".
-    std::optional<std::vector<int32_t>> decodeNumberListForKey(const QString& key);
+    std::optional<std::vector<int32_t>> decodeNumberListForKey(const char* key);
 
     template <class T>
-    std::optional<std::vector<std::shared_ptr<T>>> decodeObjectListForKey(const QString& key,
+    std::optional<std::vector<std::shared_ptr<T>>> decodeObjectListForKey(const char* key,
                                                                           const QString& className)
     {
-        return cast<T>(decodeObjectListImpl(&key, className, &make<T>));
+        return cast<T>(decodeObjectListImpl(key, className, &make<T>));
     }
 
     /// The root, which must be an array of records of `className`.
@@ -66,7 +66,7 @@ private:
     struct Impl;
     explicit KeyedUnarchiver(std::unique_ptr<Impl> impl);
 
-    std::optional<std::vector<std::shared_ptr<void>>> decodeObjectListImpl(const QString* key,
+    std::optional<std::vector<std::shared_ptr<void>>> decodeObjectListImpl(const char* key,
                                                                            const QString& className,
                                                                            Factory factory);
 
