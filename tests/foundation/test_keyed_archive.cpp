@@ -1,0 +1,266 @@
+#include "velto/KeyedArchiver.h"
+#include "velto/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using velto::KeyedArchivable;
+using velto::KeyedArchiver;
+using velto::KeyedUnarchiver;
+
+namespace {
+
+// A small record with every value kind the archive offers.
+struct Item final : KeyedArchivable {
+    QString label;
+    int32_t count = 0;
+    std::optional<std::vector<int32_t>> numbers;
+    std::optional<std::vector<std::shared_ptr<Item>>> children;
+
+    Item() = default;
+    explicit Item(KeyedUnarchiver& c)
+    {
+        label = c.decodeStringForKey("label");
+        count = c.decodeIntForKey("count");
+        numbers = c.decodeNumberListForKey("numbers");
+        children = c.decodeObjectListForKey<Item>("children", "Item");
+    }
+    QString archiveClassName() const override { return "Item"; }
+    void encodeWithCoder(KeyedArchiver& c) const override
+    {
+        c.encodeString(label, "label");
+        c.encodeInt(count, "count");
+        c.encodeNumberList(numbers ? &*numbers : nullptr, "numbers");
+        std::vector<const KeyedArchivable*> kids;
+        if (children)
+            for (const auto& k : *children)
+                kids.push_back(k.get());
+        c.encodeObjectList(children ? &kids : nullptr, "children");
+    }
+};
+
+std::optional<std::vector<std::shared_ptr<Item>>> decode(const QByteArray& data, bool* failed = nullptr)
+{
+    auto coder = KeyedUnarchiver::fromData(data);
+    if (!coder)
+        return std::nullopt;
+    auto list = coder->decodeRootObjectList<Item>("Item");
+    if (failed)
+        *failed = coder->failed();
+    if (coder->failed())
+        return std::nullopt;
+    return list;
+}
+
+QByteArray xmlArchive(const std::string& objects, const std::string& root = "<dict><key>CF$UID</key><integer>1</integer></dict>")
+{
+    const std::string s = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>$archiver</key><string>NSKeyedArchiver</string>
+<key>$version</key><integer>100000</integer>
+<key>$top</key><dict><key>root</key>)" + root + R"(</dict>
+<key>$objects</key><array><string>$null</string>)" + objects + R"(</array>
+</dict></plist>)";
+    return QByteArray::fromStdString(s);
+}
+
+std::string uid(int n)
+{
+    return "<dict><key>CF$UID</key><integer>" + std::to_string(n) + "</integer></dict>";
+}
+
+// Objects 1.. of an archive whose root (1) is an array of one Item (3).
+std::string oneItem(const std::string& itemBody)
+{
+    return "<dict><key>NS.objects</key><array>" + uid(3) + "</array><key>$class</key>" + uid(2) + "</dict>"
+        + "<dict><key>$classname</key><string>NSMutableArray</string><key>$classes</key><array>"
+          "<string>NSMutableArray</string><string>NSArray</string><string>NSObject</string></array></dict>"
+        + "<dict>" + itemBody + "<key>$class</key>" + uid(4) + "</dict>"
+        + "<dict><key>$classname</key><string>Item</string><key>$classes</key><array>"
+          "<string>Item</string><string>NSObject</string></array></dict>";
+}
+
+TEST(KeyedArchive, RoundTripKeepsValuesAndSharing)
+{
+    auto shared = std::make_shared<Item>();
+    shared->label = "shared";
+    auto a = std::make_shared<Item>();
+    a->label = QString::fromUtf8("Größe \xF0\x9F\x93\xB6"); // non-ASCII survives
+    a->count = -7;
+    a->numbers = std::vector<int32_t>{1, -1, INT32_MIN, INT32_MAX, 0};
+    a->children = std::vector<std::shared_ptr<Item>>{shared, shared};
+    auto b = std::make_shared<Item>();
+    b->label = QString(""); // empty text, not "no object"
+    b->children = std::vector<std::shared_ptr<Item>>{shared};
+
+    for (auto format : {KeyedArchiver::Format::Binary, KeyedArchiver::Format::Xml}) {
+        const QByteArray data = KeyedArchiver::archivedDataWithRootList({a.get(), b.get()}, format);
+        auto list = decode(data);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->size(), 2u);
+        const Item& ra = *(*list)[0];
+        const Item& rb = *(*list)[1];
+        EXPECT_EQ(ra.label, a->label);
+        EXPECT_EQ(ra.count, -7);
+        EXPECT_EQ(ra.numbers, a->numbers);
+        ASSERT_TRUE(ra.children && rb.children);
+        ASSERT_EQ(ra.children->size(), 2u);
+        // One object written once is one object read back.
+        EXPECT_EQ((*ra.children)[0], (*ra.children)[1]);
+        EXPECT_EQ((*ra.children)[0], (*rb.children)[0]);
+        EXPECT_EQ((*ra.children)[0]->label, "shared");
+        EXPECT_FALSE(rb.label.isNull());
+        EXPECT_TRUE(rb.label.isEmpty());
+        EXPECT_FALSE(rb.numbers); // "no object" stays none
+        EXPECT_TRUE((*ra.children)[0]->label == "shared" && !(*ra.children)[0]->children);
+    }
+}
+
+TEST(KeyedArchive, BinaryFormHasTheArchiveStructure)
+{
+    Item item;
+    item.label = "x";
+    const QByteArray data = KeyedArchiver::archivedDataWithRootList({&item});
+    ASSERT_TRUE(data.startsWith("bplist00"));
+    const QByteArray xml = KeyedArchiver::archivedDataWithRootList({&item}, KeyedArchiver::Format::Xml);
+    for (const char* part : {"<key>$archiver</key>", "<string>NSKeyedArchiver</string>", "<key>$version</key>",
+                             "<integer>100000</integer>", "<key>$top</key>", "<key>root</key>", "<key>$objects</key>",
+                             "<string>$null</string>", "<string>NSMutableArray</string>", "<key>$classes</key>",
+                             "<key>NS.objects</key>"})
+        EXPECT_TRUE(xml.contains(part)) << part;
+}
+
+TEST(KeyedArchive, MissingKeysReadAsZeroOrNone)
+{
+    auto list = decode(xmlArchive(oneItem("")));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_TRUE((*list)[0]->label.isNull());
+    EXPECT_EQ((*list)[0]->count, 0);
+    EXPECT_FALSE((*list)[0]->numbers);
+    EXPECT_FALSE((*list)[0]->children);
+}
+
+TEST(KeyedArchive, AcceptsMutableStringAndBooleanNumbers)
+{
+    const std::string body = "<key>label</key>" + uid(5) + "<key>count</key><true/>";
+    const std::string mutableString = "<dict><key>NS.string</key><string>boxed</string><key>$class</key>" + uid(6)
+        + "</dict><dict><key>$classname</key><string>NSMutableString</string></dict>";
+    auto list = decode(xmlArchive(oneItem(body) + mutableString));
+    ASSERT_TRUE(list);
+    EXPECT_EQ((*list)[0]->label, "boxed");
+    EXPECT_EQ((*list)[0]->count, 1);
+}
+
+TEST(KeyedArchive, RejectsWhatIsNotSuchAnArchive)
+{
+    std::string otherClass = oneItem("");
+    const std::string itemName = "<key>$classname</key><string>Item</string>";
+    otherClass.replace(otherClass.find(itemName), itemName.size(), "<key>$classname</key><string>Other</string>");
+    struct Case {
+        const char* why;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"random bytes", QByteArray("\x01\x02garbage\xff", 11)},
+        {"truncated binary", KeyedArchiver::archivedDataWithRootList({}).left(20)},
+        {"plist but no $objects", QByteArray("<plist version=\"1.0\"><dict><key>$top</key><dict/></dict></plist>")},
+        {"root not a reference", xmlArchive(oneItem(""), "<string>root</string>")},
+        {"root is no object", xmlArchive(oneItem(""), uid(0))},
+        {"root not an array", xmlArchive(oneItem(""), uid(3))},
+        {"root reference out of range", xmlArchive(oneItem(""), uid(99))},
+        {"element of another class", xmlArchive(otherClass)},
+        {"number where a text belongs", xmlArchive(oneItem("<key>label</key><integer>5</integer>"))},
+        {"text where a number belongs", xmlArchive(oneItem("<key>count</key><string>5</string>"))},
+        {"list of texts as numbers", xmlArchive(oneItem("<key>numbers</key>" + uid(1)))},
+        {"reference out of range", xmlArchive(oneItem("<key>label</key>" + uid(1000)))},
+        {"item holding itself", xmlArchive(oneItem("<key>children</key>" + uid(5))
+                                           + "<dict><key>NS.objects</key><array>" + uid(3)
+                                           + "</array><key>$class</key>" + uid(2) + "</dict>")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(decode(c.data)) << c.why;
+    }
+}
+
+// A binary property list of `depth` arrays, each holding the next one.
+QByteArray nestedBinaryPlist(uint32_t depth)
+{
+    QByteArray b("bplist00");
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < depth; ++i) {
+        offsets.push_back(static_cast<uint32_t>(b.size()));
+        if (i + 1 < depth) {
+            b.append(char(0xA1));
+            const uint32_t ref = i + 1;
+            for (int k = 3; k >= 0; --k)
+                b.append(char((ref >> (8 * k)) & 0xFF));
+        } else {
+            b.append(char(0xA0));
+        }
+    }
+    const uint64_t table = static_cast<uint64_t>(b.size());
+    for (uint32_t o : offsets)
+        for (int k = 3; k >= 0; --k)
+            b.append(char((o >> (8 * k)) & 0xFF));
+    char trailer[32] = {};
+    trailer[6] = 4; // offset size
+    trailer[7] = 4; // reference size
+    for (int k = 0; k < 8; ++k) {
+        trailer[8 + k] = char((uint64_t{depth} >> (8 * (7 - k))) & 0xFF);
+        trailer[24 + k] = char((table >> (8 * (7 - k))) & 0xFF);
+    }
+    b.append(trailer, 32);
+    return b;
+}
+
+TEST(KeyedArchive, HostileNestingIsRefusedWithoutExhaustingTheStack)
+{
+    // libplist parses binary containers recursively; this would overflow.
+    EXPECT_EQ(KeyedUnarchiver::fromData(nestedBinaryPlist(200000)), nullptr);
+    // Shallow nesting of the same shape passes the guard (but is no archive).
+    EXPECT_EQ(KeyedUnarchiver::fromData(nestedBinaryPlist(10)), nullptr);
+
+    std::string deepXml = "<plist version=\"1.0\">";
+    for (int i = 0; i < 200000; ++i)
+        deepXml += "<array>";
+    for (int i = 0; i < 200000; ++i)
+        deepXml += "</array>";
+    deepXml += "</plist>";
+    EXPECT_EQ(KeyedUnarchiver::fromData(QByteArray::fromStdString(deepXml)), nullptr);
+}
+
+TEST(KeyedArchive, BinaryCycleIsRefused)
+{
+    // One array holding itself.
+    QByteArray b("bplist00");
+    b.append(char(0xA1));
+    b.append(char(0));
+    b.append(char(8)); // offset table: object 0 at 8
+    char trailer[32] = {};
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = 1;  // one object
+    trailer[31] = 10; // table offset
+    b.append(trailer, 32);
+    EXPECT_EQ(KeyedUnarchiver::fromData(b), nullptr);
+}
+
+TEST(KeyedArchive, OversizedDataIsRefused)
+{
+    Item item;
+    item.label = QString(KeyedUnarchiver::kMaxArchiveSize, QLatin1Char('a'));
+    const QByteArray data = KeyedArchiver::archivedDataWithRootList({&item});
+    EXPECT_GT(data.size(), KeyedUnarchiver::kMaxArchiveSize);
+    EXPECT_EQ(KeyedUnarchiver::fromData(data), nullptr);
+}
+
+} // namespace

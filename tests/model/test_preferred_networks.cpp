@@ -1,0 +1,261 @@
+#include "velto/KeyedArchiver.h"
+#include "velto/PreferredNetworks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+std::shared_ptr<WEPKey> makeKey(const QString& text, WepKeyDisplayType type)
+{
+    auto key = std::make_shared<WEPKey>();
+    EXPECT_TRUE(key->setKeyWithString(text, type)) << text.toStdString();
+    return key;
+}
+
+void setKeys(NetProperties& r, const std::vector<std::shared_ptr<WEPKey>>& keys)
+{
+    for (size_t i = 0; i < keys.size(); ++i) {
+        r.setWepKeyIndex(static_cast<int32_t>(i));
+        r.setWepKey(keys[i]);
+    }
+}
+
+// Three records whose keys use every display type; the first two share a name.
+PreferredNetworks::List threeRecords()
+{
+    auto a = std::make_shared<NetProperties>();
+    a->setName("Office");
+    a->setBSSID("00:0A:95:FF:1B:2C");
+    a->setPrivacy(PrivacyWEP);
+    setKeys(*a, {makeKey("0123456789", WepKeyLenHex40), makeKey("abcde", WepKeyLenAscii40),
+                 makeKey("000102030405060708090A0B0C", WepKeyLenHex104), makeKey("thirteen char", WepKeyLenAscii104)});
+    a->setWepKeyIndex(1);
+    a->setUseWepKeyIndex(true);
+
+    auto b = std::make_shared<NetProperties>();
+    b->setName("Office");
+    b->setType(NetTypeIBSS);
+    b->setChannel(11);
+    b->setDataRate(5);
+    setKeys(*b, {makeKey("my network password", WepKeyLenApplePassword)});
+    b->setSignalStrengthDb(-45);
+    b->setLinkQuality(9);
+    b->setLinkState(LinkStateConnected);
+
+    auto c = std::make_shared<NetProperties>();
+    c->setName(QString::fromUtf8("Caf\xC3\xA9"));
+    c->setAllowedChannels(std::make_shared<NetProperties::ChannelList>(NetProperties::ChannelList{1, 6, 11}));
+    auto password = makeKey("secret", WepKeyLenApplePassword);
+    EXPECT_TRUE(password->setKeyWithString("FFEEDDCCBB", WepKeyLenHex40)); // keeps "secret"
+    setKeys(*c, {password, makeKey(QString::fromUtf8("\xC3\xA9t\xC3\xA9!?"), WepKeyLenAscii40)});
+    c->setWepKeyIndex(3);
+    return {a, b, c};
+}
+
+void expectSame(NetProperties& x, NetProperties& y)
+{
+    EXPECT_EQ(x.name(), y.name());
+    EXPECT_EQ(x.bssid(), y.bssid());
+    EXPECT_EQ(x.type(), y.type());
+    EXPECT_EQ(x.channel(), y.channel());
+    ASSERT_TRUE(x.allowedChannels() && y.allowedChannels());
+    EXPECT_EQ(*x.allowedChannels(), *y.allowedChannels());
+    EXPECT_EQ(x.dataRate(), y.dataRate());
+    EXPECT_EQ(x.privacy(), y.privacy());
+    EXPECT_EQ(x.wepKeyIndex(), y.wepKeyIndex());
+    EXPECT_EQ(x.useWepKeyIndex(), y.useWepKeyIndex());
+    EXPECT_EQ(x.signalStrengthDb(), y.signalStrengthDb());
+    EXPECT_EQ(x.linkQuality(), y.linkQuality());
+    EXPECT_EQ(x.linkState(), y.linkState());
+    const int32_t index = x.wepKeyIndex();
+    for (int32_t i = 0; i < 4; ++i) {
+        x.setWepKeyIndex(i);
+        y.setWepKeyIndex(i);
+        ASSERT_TRUE(x.wepKey() && y.wepKey());
+        EXPECT_EQ(x.wepKey()->displayType(), y.wepKey()->displayType()) << i;
+        EXPECT_EQ(x.wepKey()->key(), y.wepKey()->key()) << i;
+        EXPECT_EQ(x.wepKey()->keyAsString(), y.wepKey()->keyAsString()) << i;
+        EXPECT_EQ(x.wepKey()->applePassword(), y.wepKey()->applePassword()) << i;
+    }
+    x.setWepKeyIndex(index);
+    y.setWepKeyIndex(index);
+}
+
+class PrefsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(".veltoPrefs");
+    }
+    QStringList entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(PrefsFile, ThreeRecordsRoundTripThroughARealFile)
+{
+    auto list = threeRecords();
+    ASSERT_TRUE(PreferredNetworks::save(list, m_path));
+    EXPECT_TRUE(readFile(m_path).startsWith("bplist00"));
+
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // it holds WEP keys
+    EXPECT_EQ(entries(), QStringList{".veltoPrefs"}); // no temporary file left
+
+    auto back = PreferredNetworks::load(m_path);
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        expectSame(*list[i], *back[i]);
+    }
+    EXPECT_EQ(back[0]->name(), "Office"); // both entries with one name, in order
+    EXPECT_EQ(back[1]->type(), NetTypeIBSS);
+}
+
+TEST_F(PrefsFile, HomeFolderComesFromHome)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    EXPECT_EQ(PreferredNetworks::defaultPath(), m_path);
+    EXPECT_TRUE(PreferredNetworks::load().empty()); // no file yet
+    EXPECT_TRUE(entries().isEmpty());               // and loading creates none
+    ASSERT_TRUE(PreferredNetworks::save(threeRecords()));
+    EXPECT_EQ(PreferredNetworks::load().size(), 3u);
+    qputenv("HOME", oldHome);
+}
+
+TEST_F(PrefsFile, ReadsAHandWrittenXmlArchive)
+{
+    auto list = PreferredNetworks::load(QStringLiteral(VELTO_FIXTURES "/two-networks.xml"));
+    ASSERT_EQ(list.size(), 2u);
+    NetProperties& a = *list[0];
+    EXPECT_EQ(a.name(), "Garden Shed");
+    EXPECT_EQ(a.bssid(), "00:0A:95:FF:1B:2C");
+    EXPECT_EQ(a.type(), NetTypeESS);
+    EXPECT_EQ(a.channel(), 6);
+    ASSERT_TRUE(a.allowedChannels());
+    EXPECT_EQ(*a.allowedChannels(), (NetProperties::ChannelList{1, 6, 11}));
+    EXPECT_EQ(a.dataRate(), 11);
+    EXPECT_EQ(a.privacy(), PrivacyWEP);
+    EXPECT_TRUE(a.useWepKeyIndex());
+    EXPECT_EQ(a.wepKeyIndex(), 1);
+    EXPECT_EQ(a.signalStrengthDb(), -100);
+    EXPECT_EQ(a.linkState(), LinkStateDisconnected);
+    ASSERT_TRUE(a.wepKey());
+    EXPECT_EQ(a.wepKey()->displayType(), WepKeyLenHex40);
+    EXPECT_EQ(a.wepKey()->keyAsString(), "0AFF007F80");
+    a.setWepKeyIndex(0);
+    ASSERT_TRUE(a.wepKey());
+    EXPECT_EQ(a.wepKey()->keyAsString(), "abcde");
+    EXPECT_EQ(a.wepKey()->applePassword(), "ourHouseRadio1");
+    auto first = a.wepKey();
+    a.setWepKeyIndex(3);
+    EXPECT_EQ(a.wepKey(), first); // one archived key, one object
+
+    NetProperties& b = *list[1];
+    EXPECT_EQ(b.name(), QString::fromUtf8("H\xC3\xBCtte"));
+    EXPECT_TRUE(b.bssid().isNull());
+    EXPECT_EQ(b.type(), NetTypeIBSS);
+    EXPECT_EQ(b.channel(), 3);
+    EXPECT_FALSE(b.allowedChannels());
+    EXPECT_FALSE(b.wepKey());
+    EXPECT_EQ(b.linkState(), LinkStateConnected); // missing key reads 0
+}
+
+TEST_F(PrefsFile, UnusableFilesReadAsEmptyAndStayUntouched)
+{
+    WEPKey key;
+    const QByteArray valid = PreferredNetworks::archivedData(threeRecords());
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty file", QByteArray()},
+        {"random bytes", QByteArray("not a property list at all\n")},
+        {"truncated archive", valid.left(valid.size() / 2)},
+        {"plist that is no archive", QByteArray("<plist version=\"1.0\"><array><integer>1</integer></array></plist>")},
+        {"root of keys, not networks", velto::KeyedArchiver::archivedDataWithRootList({&key})},
+    };
+    for (const auto& [why, data] : cases) {
+        writeFile(m_path, data);
+        EXPECT_TRUE(PreferredNetworks::load(m_path).empty()) << why;
+        EXPECT_EQ(readFile(m_path), data) << why;
+    }
+    EXPECT_TRUE(PreferredNetworks::load(m_dir.filePath("missing")).empty());
+    EXPECT_TRUE(PreferredNetworks::load(m_dir.path()).empty()); // a folder
+}
+
+TEST_F(PrefsFile, XmlFormOfOurArchiveReadsBack)
+{
+    auto list = threeRecords();
+    auto back = PreferredNetworks::listFromArchivedData(PreferredNetworks::archivedData(list, true));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 3u);
+    expectSame(*list[2], *(*back)[2]);
+}
+
+TEST_F(PrefsFile, FailedSaveKeepsTheOldFile)
+{
+    auto small = PreferredNetworks::List{std::make_shared<NetProperties>()};
+    ASSERT_TRUE(PreferredNetworks::save(small, m_path));
+    const QByteArray old = readFile(m_path);
+
+    // A file size limit below the new archive's size stands in for a full disk.
+    PreferredNetworks::List big;
+    for (int i = 0; i < 50; ++i)
+        big.push_back(std::make_shared<NetProperties>());
+    ASSERT_GT(PreferredNetworks::archivedData(big).size(), old.size() + 100);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(old.size() + 100);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool saved_ok = PreferredNetworks::save(big, m_path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(readFile(m_path), old);
+    EXPECT_EQ(entries(), QStringList{".veltoPrefs"}); // the partial file is removed
+    EXPECT_EQ(PreferredNetworks::load(m_path).size(), 1u);
+}
+
+TEST_F(PrefsFile, SaveIntoAMissingFolderFails)
+{
+    EXPECT_FALSE(PreferredNetworks::save(threeRecords(), m_dir.filePath("no/such/.veltoPrefs")));
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(PrefsFile, EmptyListIsSavedAsAnEmptyArchive)
+{
+    ASSERT_TRUE(PreferredNetworks::save({}, m_path));
+    auto back = PreferredNetworks::listFromArchivedData(readFile(m_path));
+    ASSERT_TRUE(back); // a valid archive, not an unreadable file
+    EXPECT_TRUE(back->empty());
+}
+
+} // namespace
