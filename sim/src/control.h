@@ -1,0 +1,93 @@
+// Test/demo-only control interface of the simulator: plugging, scenarios,
+// forced values, injected faults and delays, the call log. Nothing here is
+// reachable through the adaptor's user-client methods.
+#ifndef VELTO_SIM_CONTROL_H
+#define VELTO_SIM_CONTROL_H
+
+#include "call_log.h"
+#include "card.h"
+#include "control_proto.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::sim {
+
+// Faults and delays the daemon applies to incoming calls before the card
+// sees them. Lookups are linear over what tests installed (usually nothing).
+class CallSteering {
+public:
+    // The code to answer instead of serving the call, or 0.
+    int32_t takeFault(uint32_t method)
+    {
+        for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+            if (it->method != method)
+                continue;
+            int32_t code = it->code;
+            if (it->remaining > 0 && --it->remaining == 0)
+                faults_.erase(it);
+            return code;
+        }
+        return 0;
+    }
+    uint32_t delayMs(uint32_t method) const
+    {
+        for (const auto &d : delays_)
+            if (d.method == method)
+                return d.ms;
+        return 0;
+    }
+
+    void setFault(uint32_t method, int32_t code, int64_t count);  // count < 0: until cleared
+    void clearFaults() { faults_.clear(); }
+    void setDelay(uint32_t method, uint32_t ms);                  // 0 removes it
+    std::string json() const;
+
+private:
+    struct Fault {
+        uint32_t method;
+        int32_t code;
+        int64_t remaining;  // -1: every call
+    };
+    struct Delay {
+        uint32_t method;
+        uint32_t ms;
+    };
+    std::vector<Fault> faults_;
+    std::vector<Delay> delays_;
+};
+
+// What the control side needs of the daemon around the card.
+class DaemonHooks {
+public:
+    virtual bool plug(std::string *error) = 0;
+    virtual void unplug() = 0;
+    virtual bool plugged() const = 0;
+    virtual size_t connections() const = 0;
+
+protected:
+    ~DaemonHooks() = default;
+};
+
+struct ControlReply {
+    control::Status status = control::kOk;
+    std::string text;
+};
+
+// Runs one control command. File arguments (scenario, raw-scan-list) arrive
+// as the file's contents: the tool reads the file, the daemon never opens
+// paths it is handed.
+ControlReply runControl(const std::vector<std::string> &args, Card &card, CallLog &log, CallSteering &steering,
+                        DaemonHooks &daemon);
+
+// The card, link and test state as one JSON object.
+std::string stateJson(const Card &card, const CallLog &log, const CallSteering &steering, const DaemonHooks &daemon);
+
+// A decimal, negative decimal or 0x-prefixed 32-bit number.
+bool parseNumber(const std::string &text, uint32_t &out);
+
+}  // namespace velto::sim
+
+#endif

@@ -1,0 +1,553 @@
+// velto-simd: the simulated adaptor driver. Publishes the adaptor's service
+// in the registry and serves its user-client methods, one request and one
+// reply per message, on a single epoll loop. A second socket carries the
+// test/demo-only control commands of velto-simctl.
+#include "call_log.h"
+#include "card.h"
+#include "control.h"
+#include "control_proto.h"
+#include "scenario.h"
+#include "user_client.h"
+
+#include <velto/iokit_wire.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace velto::sim {
+namespace {
+
+constexpr size_t kMaxControlConnections = 32;
+constexpr int kAcceptBackoffMs = 100;
+
+int64_t nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+struct Endpoint {
+    enum Kind { Service, ControlListener, Client, ControlClient, Signals } kind;
+    int fd = -1;
+    explicit Endpoint(Kind k, int f) : kind(k), fd(f) {}
+    virtual ~Endpoint() = default;
+};
+
+struct ClientConn : Endpoint {
+    using Endpoint::Endpoint;
+    bool waiting = false;  // a delayed reply is due at `due`
+    int64_t due = 0;
+    std::vector<uint8_t> delayed;
+};
+
+struct ControlConn : Endpoint {
+    using Endpoint::Endpoint;
+    std::string in;
+    std::string out;
+    size_t sent = 0;
+    bool replying = false;
+};
+
+// A listening stream socket at `path` (mode 0600); replaces a stale socket
+// but refuses one that a live daemon still serves.
+int listenStream(const std::string &path, std::string *error)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        *error = "socket path too long: " + path;
+        return -1;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            *error = path + " exists and is not a socket";
+            return -1;
+        }
+        int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        if (probe >= 0)
+            close(probe);
+        if (live) {
+            *error = "another velto-simd already serves " + path;
+            return -1;
+        }
+        unlink(path.c_str());
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    mode_t old = umask(0177);
+    int rc = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    umask(old);
+    if (rc != 0 || listen(fd, 64) != 0) {
+        *error = "cannot listen at " + path + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ino_t inodeOf(const std::string &path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Removes a socket we published, unless someone else has replaced it since.
+void unlinkOurs(const std::string &path, ino_t inode)
+{
+    if (inode != 0 && inodeOf(path) == inode)
+        unlink(path.c_str());
+}
+
+class Daemon final : public DaemonHooks {
+public:
+    Daemon(std::string registry, size_t callLogLimit)
+        : registry_(std::move(registry)), servicePath_(wire::servicePath(registry_, kServiceClass)),
+          controlPath_(registry_ + "/" + control::kSocketName), log_(callLogLimit)
+    {
+    }
+
+    Card &card() { return card_; }
+
+    bool start(bool publish, std::string *error)
+    {
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        if (epoll_ < 0) {
+            *error = std::string("epoll: ") + std::strerror(errno);
+            return false;
+        }
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        int sfd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (sfd < 0) {
+            *error = std::string("signalfd: ") + std::strerror(errno);
+            return false;
+        }
+        add(new Endpoint(Endpoint::Signals, sfd), EPOLLIN);
+
+        // Refuse to run beside a live daemon before publishing anything.
+        std::string probeError;
+        int probe = listenStream(controlPath_, &probeError);
+        if (probe < 0) {
+            *error = probeError;
+            return false;
+        }
+        close(probe);
+        unlink(controlPath_.c_str());
+
+        if (publish && !plug(error))
+            return false;
+        // The control socket comes last: once it answers, the daemon is ready.
+        int cfd = listenStream(controlPath_, error);
+        if (cfd < 0) {
+            unplug();
+            return false;
+        }
+        controlInode_ = inodeOf(controlPath_);
+        add(new Endpoint(Endpoint::ControlListener, cfd), EPOLLIN);
+        return true;
+    }
+
+    void run()
+    {
+        epoll_event events[64];
+        while (!stop_) {
+            int n = epoll_wait(epoll_, events, 64, timeoutMs());
+            if (n < 0 && errno != EINTR) {
+                std::perror("velto-simd: epoll_wait");
+                break;
+            }
+            for (int i = 0; i < n; ++i)
+                onEvent(static_cast<Endpoint *>(events[i].data.ptr), events[i].events);
+            runTimers();
+            graveyard_.clear();
+        }
+        unplug();
+        graveyard_.clear();
+        unlinkOurs(controlPath_, controlInode_);
+    }
+
+    // DaemonHooks
+    bool plug(std::string *error) override
+    {
+        if (service_)
+            return true;
+        int fd = wire::listenAt(servicePath_, error);
+        if (fd < 0)
+            return false;
+        serviceInode_ = inodeOf(servicePath_);
+        service_ = new Endpoint(Endpoint::Service, fd);
+        add(service_, EPOLLIN);
+        return true;
+    }
+
+    void unplug() override
+    {
+        if (service_) {
+            unlinkOurs(servicePath_, serviceInode_);
+            retire(service_);
+            service_ = nullptr;
+        }
+        // Connections of a withdrawn adaptor fail at their next call.
+        for (ClientConn *c : clients_)
+            retire(c, false);
+        clients_.clear();
+        acceptResumeAt_ = 0;
+    }
+
+    bool plugged() const override { return service_ != nullptr; }
+    size_t connections() const override { return clients_.size(); }
+
+private:
+    void add(Endpoint *e, uint32_t events)
+    {
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.ptr = e;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, e->fd, &ev);
+    }
+
+    void setEvents(Endpoint *e, uint32_t events)
+    {
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.ptr = e;
+        epoll_ctl(epoll_, EPOLL_CTL_MOD, e->fd, &ev);
+    }
+
+    // Closes an endpoint; it is freed after the current batch of events,
+    // which may still name it.
+    void retire(Endpoint *e, bool unlist = true)
+    {
+        if (e->fd < 0)
+            return;
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, e->fd, nullptr);
+        close(e->fd);
+        e->fd = -1;
+        if (e->kind == Endpoint::Client && unlist) {
+            auto *c = static_cast<ClientConn *>(e);
+            clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
+        }
+        if (e->kind == Endpoint::Client)
+            waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), e), waiting_.end());
+        if (e->kind == Endpoint::ControlClient)
+            --controlCount_;
+        graveyard_.emplace_back(e);
+    }
+
+    int timeoutMs() const
+    {
+        int64_t next = INT64_MAX;
+        for (const ClientConn *c : waiting_)
+            next = std::min(next, c->due);
+        if (acceptResumeAt_)
+            next = std::min(next, acceptResumeAt_);
+        if (next == INT64_MAX)
+            return -1;
+        return int(std::clamp<int64_t>(next - nowMs(), 0, 60'000));
+    }
+
+    void runTimers()
+    {
+        const int64_t now = nowMs();
+        if (acceptResumeAt_ && now >= acceptResumeAt_ && service_) {
+            acceptResumeAt_ = 0;
+            add(service_, EPOLLIN);
+        }
+        for (size_t i = 0; i < waiting_.size();) {
+            ClientConn *c = waiting_[i];
+            if (c->due > now) {
+                ++i;
+                continue;
+            }
+            waiting_.erase(waiting_.begin() + long(i));
+            c->waiting = false;
+            if (sendReply(c, c->delayed.data(), c->delayed.size()))
+                setEvents(c, EPOLLIN);
+            c->delayed.clear();
+        }
+    }
+
+    void onEvent(Endpoint *e, uint32_t events)
+    {
+        if (e->fd < 0)
+            return;  // closed earlier in this batch
+        switch (e->kind) {
+        case Endpoint::Signals: {
+            signalfd_siginfo info;
+            while (read(e->fd, &info, sizeof info) == sizeof info)
+                stop_ = true;
+            break;
+        }
+        case Endpoint::Service: acceptClients(); break;
+        case Endpoint::ControlListener: acceptControl(e->fd); break;
+        case Endpoint::Client: onClient(static_cast<ClientConn *>(e), events); break;
+        case Endpoint::ControlClient: onControl(static_cast<ControlConn *>(e)); break;
+        }
+    }
+
+    void acceptClients()
+    {
+        for (int i = 0; i < 64; ++i) {
+            int fd = accept4(service_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors: pause accepting rather than spin.
+                    epoll_ctl(epoll_, EPOLL_CTL_DEL, service_->fd, nullptr);
+                    acceptResumeAt_ = nowMs() + kAcceptBackoffMs;
+                }
+                return;
+            }
+            auto *c = new ClientConn(Endpoint::Client, fd);
+            clients_.push_back(c);
+            add(c, EPOLLIN);
+        }
+    }
+
+    void onClient(ClientConn *c, uint32_t events)
+    {
+        if (!(events & EPOLLIN)) {
+            if (events & (EPOLLHUP | EPOLLERR))
+                retire(c);
+            return;
+        }
+        iovec iov{request_, sizeof request_};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        ssize_t n = recvmsg(c->fd, &msg, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        wire::Request req;
+        // Anything but one well-formed request ends the connection: after
+        // garbage there is no telling which reply the client waits for.
+        if (n <= 0 || (msg.msg_flags & MSG_TRUNC) || !wire::decodeRequest(request_, size_t(n), req))
+            return retire(c);
+
+        const wire::RequestHeader &h = req.header;
+        log_.record(h.selector, h.scalarIn, h.scalarInCount, req.structIn, h.structInSize);
+        if (int32_t code = steering_.takeFault(h.selector))
+            failReply(reply_.header, code);
+        else
+            serveRequest(card_, req, reply_.header, reply_.bytes);
+        const size_t length = sizeof(wire::ReplyHeader) + reply_.header.structOutSize;
+        const auto *data = reinterpret_cast<const uint8_t *>(&reply_);
+
+        if (uint32_t ms = steering_.delayMs(h.selector)) {
+            c->delayed.assign(data, data + length);
+            c->due = nowMs() + ms;
+            c->waiting = true;
+            waiting_.push_back(c);
+            setEvents(c, 0);  // one call at a time: read nothing more until answered
+            return;
+        }
+        sendReply(c, data, length);
+    }
+
+    bool sendReply(ClientConn *c, const uint8_t *data, size_t length)
+    {
+        // The client waits for this one reply, so its socket has room; a
+        // client that does not read is dropped rather than buffered for.
+        if (send(c->fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL) != ssize_t(length)) {
+            retire(c);
+            return false;
+        }
+        return true;
+    }
+
+    void acceptControl(int listener)
+    {
+        for (;;) {
+            int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            if (controlCount_ >= kMaxControlConnections) {
+                close(fd);
+                continue;
+            }
+            ++controlCount_;
+            add(new ControlConn(Endpoint::ControlClient, fd), EPOLLIN);
+        }
+    }
+
+    void onControl(ControlConn *c)
+    {
+        if (c->replying) {
+            while (c->sent < c->out.size()) {
+                ssize_t n = send(c->fd, c->out.data() + c->sent, c->out.size() - c->sent, MSG_NOSIGNAL);
+                if (n < 0) {
+                    if (errno == EAGAIN || errno == EINTR)
+                        return;
+                    break;
+                }
+                c->sent += size_t(n);
+            }
+            return retire(c);
+        }
+        char buffer[65536];
+        uint32_t length = 0;
+        for (;;) {
+            ssize_t n = recv(c->fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                return;
+            if (n <= 0)
+                return retire(c);
+            c->in.append(buffer, size_t(n));
+            if (c->in.size() < 8)
+                continue;
+            uint32_t magic;
+            std::memcpy(&magic, c->in.data(), 4);
+            std::memcpy(&length, c->in.data() + 4, 4);
+            if (magic != control::kMagic || length > control::kMaxBody || c->in.size() > 8 + size_t(length))
+                return retire(c);
+            if (c->in.size() == 8 + size_t(length))
+                break;
+        }
+        std::vector<std::string> args;
+        ControlReply reply;
+        if (!control::decodeBody(std::string_view(c->in).substr(8), args))
+            reply = {control::kBadCommand, "malformed control request"};
+        else
+            reply = runControl(args, card_, log_, steering_, *this);
+        c->in.clear();
+        c->in.shrink_to_fit();
+        c->out.reserve(4 + reply.text.size());
+        control::putU32(c->out, reply.status);
+        c->out += reply.text;
+        c->replying = true;
+        setEvents(c, EPOLLOUT);
+    }
+
+    std::string registry_;
+    std::string servicePath_;
+    std::string controlPath_;
+    int epoll_ = -1;
+    bool stop_ = false;
+    Endpoint *service_ = nullptr;
+    ino_t serviceInode_ = 0;
+    ino_t controlInode_ = 0;
+    int64_t acceptResumeAt_ = 0;
+    std::vector<ClientConn *> clients_;
+    std::vector<ClientConn *> waiting_;
+    size_t controlCount_ = 0;
+    std::vector<std::unique_ptr<Endpoint>> graveyard_;
+
+    Card card_;
+    CallLog log_;
+    CallSteering steering_;
+    alignas(8) uint8_t request_[wire::kMaxRequestBytes];
+    struct {
+        wire::ReplyHeader header;
+        uint8_t bytes[kVeltoIOMaxStructBytes];
+    } reply_{};
+    static_assert(sizeof(wire::ReplyHeader) % alignof(wire::ReplyHeader) == 0);
+};
+
+int usage(std::ostream &out, int status)
+{
+    out << "usage: velto-simd [--registry DIR] [--scenario FILE] [--unplugged]\n"
+           "Simulated Velto adaptor driver: publishes the adaptor in the registry (default\n"
+           "$VELTO_REGISTRY, $XDG_RUNTIME_DIR/velto or /tmp/velto-UID) and serves it until\n"
+           "SIGTERM or SIGINT. Without --scenario the card has no networks in range.\n"
+           "  --unplugged            start with the adaptor withdrawn (velto-simctl plug)\n"
+           "  --call-log-limit N     keep the last N calls for velto-simctl calls (1000000)\n";
+    return status;
+}
+
+}  // namespace
+}  // namespace velto::sim
+
+int main(int argc, char **argv)
+{
+    using namespace velto::sim;
+    std::string registry, scenarioPath;
+    bool unplugged = false;
+    size_t callLogLimit = CallLog::kDefaultMaxCalls;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string &out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string number;
+        if (a == "--registry") {
+            if (!value(registry))
+                return usage(std::cerr, 2);
+        } else if (a == "--scenario") {
+            if (!value(scenarioPath))
+                return usage(std::cerr, 2);
+        } else if (a == "--unplugged") {
+            unplugged = true;
+        } else if (a == "--call-log-limit") {
+            uint32_t n;
+            if (!value(number) || !parseNumber(number, n) || n == 0)
+                return usage(std::cerr, 2);
+            callLogLimit = n;
+        } else if (a == "--help" || a == "-h") {
+            return usage(std::cout, 0);
+        } else {
+            std::cerr << "velto-simd: unknown argument " << a << "\n";
+            return usage(std::cerr, 2);
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (registry.empty())
+        registry = velto::wire::registryDir();
+    std::string error;
+    if (!velto::wire::prepareRegistry(registry, &error)) {
+        std::cerr << "velto-simd: " << error << "\n";
+        return 1;
+    }
+
+    // Room for many clients at once.
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 65536);
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
+
+    auto daemon = std::make_unique<Daemon>(registry, callLogLimit);
+    if (!scenarioPath.empty()) {
+        std::string json;
+        Scenario scenario;
+        if (!readFile(scenarioPath, json, velto::sim::control::kMaxBody, &error) ||
+            !parseScenario(json, scenario, &error)) {
+            std::cerr << "velto-simd: scenario " << scenarioPath << ": " << error << "\n";
+            return 2;
+        }
+        daemon->card().loadScenario(scenario);
+    }
+    if (!daemon->start(!unplugged, &error)) {
+        std::cerr << "velto-simd: " << error << "\n";
+        return 1;
+    }
+    daemon->run();
+    return 0;
+}

@@ -1,0 +1,334 @@
+#include "SimDaemon.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iostream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace velto::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartTimeout = std::chrono::seconds(5);
+constexpr int kStopTimeoutMs = 2000;
+constexpr const char *kControlSocket = "velto-simd.control";
+
+// Spawns `argv` with a clean signal state; stdout to `outFd` when >= 0.
+pid_t spawn(const std::vector<std::string> &args, int outFd, int errFd)
+{
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    if (errFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGTERM, SIGINT, SIGPIPE, SIGCHLD})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(rc);
+        return 0;
+    }
+    return pid;
+}
+
+bool controlAnswers(const std::string &registry)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = registry + "/" + kControlSocket;
+    std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+void removeTree(const std::string &dir)
+{
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = dir + "/" + name;
+            if (unlink(path.c_str()) != 0 && errno == EISDIR)
+                removeTree(path);
+        }
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}
+
+std::vector<uint32_t> parseScalars(const std::string &list)
+{
+    std::vector<uint32_t> out;
+    size_t i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && (list[i] == ' ' || list[i] == ','))
+            ++i;
+        if (i >= list.size())
+            break;
+        size_t end = i;
+        while (end < list.size() && list[end] >= '0' && list[end] <= '9')
+            ++end;
+        if (end == i)
+            break;
+        out.push_back(uint32_t(std::stoul(list.substr(i, end - i))));
+        i = end;
+    }
+    return out;
+}
+
+// One line of `calls`: {"method": 23, "scalars": [2], "input": "0a1b2c3d4e"}
+bool parseCall(const std::string &line, CallRecord &out)
+{
+    const std::string m = "{\"method\": ", s = ", \"scalars\": [", in = "], \"input\": \"";
+    if (line.compare(0, m.size(), m) != 0)
+        return false;
+    size_t sPos = line.find(s);
+    size_t inPos = line.find(in);
+    if (sPos == std::string::npos || inPos == std::string::npos || inPos < sPos ||
+        line.size() < inPos + in.size() + 2 || line.compare(line.size() - 2, 2, "\"}") != 0)
+        return false;
+    out.method = uint32_t(std::stoul(line.substr(m.size(), sPos - m.size())));
+    out.scalars = parseScalars(line.substr(sPos + s.size(), inPos - sPos - s.size()));
+    out.inputHex = line.substr(inPos + in.size(), line.size() - 2 - inPos - in.size());
+    return true;
+}
+
+}  // namespace
+
+std::string demoScenarioPath()
+{
+    return VELTO_SIM_DEMO_SCENARIO;
+}
+
+SimDaemon::SimDaemon(const std::string &scenario, bool unplugged) : scenario_(scenario), unplugged_(unplugged)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string base = (tmp && *tmp && std::strlen(tmp) < 60) ? tmp : "/tmp";
+    std::string templ = base + "/velto-sim-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        ADD_FAILURE() << "mkdtemp " << templ << ": " << std::strerror(errno);
+        return;
+    }
+    registry_ = buf.data();
+    if (const char *prev = std::getenv("VELTO_REGISTRY")) {
+        hadPreviousRegistry_ = true;
+        previousRegistry_ = prev;
+    }
+    setenv("VELTO_REGISTRY", registry_.c_str(), 1);
+    start();
+}
+
+void SimDaemon::start()
+{
+    std::vector<std::string> args{VELTO_SIMD_PATH, "--registry", registry_};
+    if (!scenario_.empty()) {
+        args.push_back("--scenario");
+        args.push_back(scenario_);
+    }
+    if (unplugged_)
+        args.push_back("--unplugged");
+    pid_ = spawn(args, -1, -1);
+    if (!pid_)
+        return;
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (!controlAnswers(registry_)) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            ADD_FAILURE() << "velto-simd exited at start with status " << status;
+            return;
+        }
+        if (Clock::now() > deadline) {
+            ADD_FAILURE() << "velto-simd did not answer on " << registry_ << " within 5 s";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+SimDaemon::~SimDaemon()
+{
+    if (pid_) {
+        ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);
+        int status;
+        if (!waitForExit(&status, kStopTimeoutMs)) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            pid_ = 0;
+        }
+    }
+    if (!registry_.empty())
+        removeTree(registry_);
+    const char *now = std::getenv("VELTO_REGISTRY");
+    if (now && now == registry_) {
+        if (hadPreviousRegistry_)
+            setenv("VELTO_REGISTRY", previousRegistry_.c_str(), 1);
+        else
+            unsetenv("VELTO_REGISTRY");
+    }
+}
+
+const std::string &SimDaemon::registry() const
+{
+    return registry_;
+}
+
+pid_t SimDaemon::pid() const
+{
+    return pid_;
+}
+
+bool SimDaemon::waitForExit(int *status, int timeoutMs)
+{
+    if (!pid_)
+        return true;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pid_t r = waitpid(pid_, status, WNOHANG);
+        if (r == pid_ || (r < 0 && errno == ECHILD)) {
+            pid_ = 0;
+            return true;
+        }
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+int SimDaemon::ctl(const std::vector<std::string> &args, std::string *out)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return -1;
+    }
+    std::vector<std::string> argv{VELTO_SIMCTL_PATH, "--registry", registry_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t child = spawn(argv, pipeFds[1], -1);
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    close(pipeFds[0]);
+    if (!child)
+        return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (out)
+        *out = std::move(text);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string SimDaemon::ctlOk(const std::vector<std::string> &args)
+{
+    std::string out;
+    int status = ctl(args, &out);
+    if (status != 0) {
+        std::string joined;
+        for (const auto &a : args)
+            joined += " " + a;
+        ADD_FAILURE() << "velto-simctl" << joined << " exited with status " << status;
+    }
+    return out;
+}
+
+std::vector<CallRecord> SimDaemon::calls()
+{
+    std::vector<CallRecord> records;
+    const std::string text = ctlOk({"calls"});
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty())
+            continue;
+        CallRecord r;
+        if (parseCall(line, r))
+            records.push_back(std::move(r));
+        else
+            ADD_FAILURE() << "unexpected line from velto-simctl calls: " << line;
+    }
+    return records;
+}
+
+void SimDaemon::resetCalls()
+{
+    ctlOk({"reset-calls"});
+}
+
+void SimDaemon::kill(int sig)
+{
+    if (!pid_)
+        return;
+    ::kill(pid_, sig);
+    if (sig == SIGKILL) {
+        int status;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+}
+
+void SimDaemon::restart()
+{
+    if (pid_) {
+        ::kill(pid_, SIGKILL);
+        int status;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+    start();
+}
+
+}  // namespace velto::test

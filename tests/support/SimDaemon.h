@@ -1,0 +1,72 @@
+// Runs the simulated adaptor driver (velto-simd) as a real process for a
+// test, on a private registry folder, and drives it with velto-simctl.
+#ifndef VELTO_TEST_SIM_DAEMON_H
+#define VELTO_TEST_SIM_DAEMON_H
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace velto::test {
+
+struct CallRecord {
+    uint32_t method;
+    std::vector<uint32_t> scalars;
+    std::string inputHex;
+};
+
+class SimDaemon {
+public:
+    // Starts velto-simd as a real process on a fresh private registry folder
+    // (mkdtemp), waits (at most 5 s) until its control socket answers, and
+    // sets VELTO_REGISTRY in this process's environment to that folder.
+    // scenario: path of a JSON scenario; "" is the simulator's built-in
+    // default card (radio on, infrastructure mode, no name set) with no
+    // networks in range. Use demoScenarioPath() for the demo.
+    // A daemon that fails to start records a GoogleTest failure.
+    explicit SimDaemon(const std::string &scenario = "", bool unplugged = false);
+    // SIGTERM (and SIGCONT, should it be stopped), wait, remove the folder;
+    // SIGKILL if it does not exit within 2 s. Restores VELTO_REGISTRY.
+    ~SimDaemon();
+    SimDaemon(const SimDaemon &) = delete;
+    SimDaemon &operator=(const SimDaemon &) = delete;
+
+    const std::string &registry() const;
+    pid_t pid() const;  // 0 once the process has been reaped
+
+    // Runs velto-simctl with these arguments (the real tool, as a process,
+    // no shell) on this registry; returns its exit status, stdout into *out
+    // if given. Its stderr goes to this process's stderr.
+    int ctl(const std::vector<std::string> &args, std::string *out = nullptr);
+    // Like ctl but records a GoogleTest failure (ADD_FAILURE) when the status
+    // is non-zero; returns stdout.
+    std::string ctlOk(const std::vector<std::string> &args);
+    std::vector<CallRecord> calls();  // parsed `calls`
+    void resetCalls();
+    void kill(int sig);  // e.g. SIGKILL, SIGSTOP, SIGCONT
+    // Starts a new daemon process on the same registry (after a kill); a
+    // previous process still around is killed first.
+    void restart();
+    // Waits (at most timeoutMs) for the process to end and reaps it; its
+    // wait status goes to *status. False when it is still running.
+    bool waitForExit(int *status, int timeoutMs = 2000);
+
+private:
+    void start();
+
+    std::string scenario_;
+    bool unplugged_;
+    std::string registry_;
+    pid_t pid_ = 0;
+    std::string previousRegistry_;
+    bool hadPreviousRegistry_ = false;
+};
+
+// The shipped demo scenario in the source tree: three networks in range,
+// "Harbour" (open), "Lighthouse" (WEP, key 0a1b2c3d4e) and "Deckchair" (ad hoc).
+std::string demoScenarioPath();
+
+}  // namespace velto::test
+
+#endif
