@@ -23,7 +23,7 @@ using velto::test::SimDaemon;
 namespace {
 
 // The WEP network of the demo scenario uses this 40-bit key.
-const QString kDemoWepKeyHex = QStringLiteral("DEMO_KEY_TBD");
+const QString kDemoWepKeyHex = QStringLiteral("0a1b2c3d4e");
 
 std::vector<uint32_t> methods(SimDaemon &sim)
 {
@@ -234,12 +234,12 @@ TEST_F(ControllerTest, CompositeRefreshRunsEveryMemberAfterAFailure)
 
 TEST_F(ControllerTest, PrivacyAndDecryptionRules)
 {
-    // WEP status 0 is WEP; every other status is none.
-    for (const auto &[status, privacy] : std::vector<std::pair<const char *, Privacy>>{
-             {"0", PrivacyWEP}, {"1", PrivacyNONE}, {"2", PrivacyNONE}, {"3", PrivacyNONE}}) {
-        sim.ctlOk({"set", "wep-status", status});
+    // WEP status 0 (on) reads as WEP, 1 (off) as none.
+    for (const auto &[on, privacy] : std::vector<std::pair<bool, Privacy>>{{true, PrivacyWEP}, {false, PrivacyNONE}}) {
+        ASSERT_TRUE(nic.setNetPrivacy(on ? PrivacyWEP : PrivacyNONE));
+        nic.netProps()->setPrivacy(Privacy(7));  // so the refresh must store it
         ASSERT_TRUE(nic.updateNetPrivacy());
-        EXPECT_EQ(nic.netProps()->privacy(), privacy) << status;
+        EXPECT_EQ(nic.netProps()->privacy(), privacy) << on;
     }
 
     // An open record is decrypted without asking the driver, even detached.
@@ -255,7 +255,7 @@ TEST_F(ControllerTest, PrivacyAndDecryptionRules)
     // A WEP network with the right key decrypts; with a wrong one it does not.
     auto wepJoin = [&](const QString &hex) {
         NetProperties record;
-        record.setName("Velto WEP");
+        record.setName("Lighthouse");
         record.setPrivacy(PrivacyWEP);
         auto key = std::make_shared<WEPKey>();
         EXPECT_TRUE(key->setKeyWithString(hex, WepKeyLenHex40));
