@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace velto::sim {
@@ -128,6 +129,17 @@ public:
     {
     }
 
+    ~Daemon()
+    {
+        for (auto &[e, owned] : owned_)
+            if (e->fd >= 0)
+                close(e->fd);
+        if (epoll_ >= 0)
+            close(epoll_);
+    }
+    Daemon(const Daemon &) = delete;
+    Daemon &operator=(const Daemon &) = delete;
+
     Card &card() { return card_; }
 
     bool start(bool publish, std::string *error)
@@ -223,8 +235,11 @@ public:
     size_t connections() const override { return clients_.size(); }
 
 private:
+    // Takes `e` over (once) and watches it.
     void add(Endpoint *e, uint32_t events)
     {
+        if (!owned_.count(e))
+            owned_.emplace(e, std::unique_ptr<Endpoint>(e));
         epoll_event ev{};
         ev.events = events;
         ev.data.ptr = e;
@@ -256,7 +271,9 @@ private:
             waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), e), waiting_.end());
         if (e->kind == Endpoint::ControlClient)
             --controlCount_;
-        graveyard_.emplace_back(e);
+        auto it = owned_.find(e);
+        graveyard_.push_back(std::move(it->second));
+        owned_.erase(it);
     }
 
     int timeoutMs() const
@@ -454,6 +471,7 @@ private:
     std::vector<ClientConn *> clients_;
     std::vector<ClientConn *> waiting_;
     size_t controlCount_ = 0;
+    std::unordered_map<Endpoint *, std::unique_ptr<Endpoint>> owned_;
     std::vector<std::unique_ptr<Endpoint>> graveyard_;
 
     Card card_;
