@@ -33,7 +33,7 @@
 namespace velto::sim {
 namespace {
 
-constexpr size_t kMaxControlConnections = 32;
+constexpr size_t kMaxControlConnections = 8;  // each may hold a request of up to 4 MiB
 constexpr int kAcceptBackoffMs = 100;
 
 int64_t nowMs()
@@ -180,7 +180,8 @@ public:
             return false;
         }
         controlInode_ = inodeOf(controlPath_);
-        add(new Endpoint(Endpoint::ControlListener, cfd), EPOLLIN);
+        controlListener_ = new Endpoint(Endpoint::ControlListener, cfd);
+        add(controlListener_, EPOLLIN);
         return true;
     }
 
@@ -269,8 +270,8 @@ private:
         }
         if (e->kind == Endpoint::Client)
             waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), e), waiting_.end());
-        if (e->kind == Endpoint::ControlClient)
-            --controlCount_;
+        if (e->kind == Endpoint::ControlClient && controlCount_-- == kMaxControlConnections)
+            add(controlListener_, EPOLLIN);
         auto it = owned_.find(e);
         graveyard_.push_back(std::move(it->second));
         owned_.erase(it);
@@ -290,6 +291,8 @@ private:
 
     void runTimers()
     {
+        if (waiting_.empty() && !acceptResumeAt_)
+            return;  // the usual case: no clock read per call
         const int64_t now = nowMs();
         if (acceptResumeAt_ && now >= acceptResumeAt_ && service_) {
             acceptResumeAt_ = 0;
@@ -321,7 +324,7 @@ private:
             break;
         }
         case Endpoint::Service: acceptClients(); break;
-        case Endpoint::ControlListener: acceptControl(e->fd); break;
+        case Endpoint::ControlListener: acceptControl(); break;
         case Endpoint::Client: onClient(static_cast<ClientConn *>(e), events); break;
         case Endpoint::ControlClient: onControl(static_cast<ControlConn *>(e)); break;
         }
@@ -396,19 +399,17 @@ private:
         return true;
     }
 
-    void acceptControl(int listener)
+    void acceptControl()
     {
-        for (;;) {
-            int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        while (controlCount_ < kMaxControlConnections) {
+            int fd = accept4(controlListener_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 return;
-            if (controlCount_ >= kMaxControlConnections) {
-                close(fd);
-                continue;
-            }
             ++controlCount_;
             add(new ControlConn(Endpoint::ControlClient, fd), EPOLLIN);
         }
+        // Full: further tools wait in the backlog until a slot frees.
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, controlListener_->fd, nullptr);
     }
 
     void onControl(ControlConn *c)
@@ -465,6 +466,7 @@ private:
     int epoll_ = -1;
     bool stop_ = false;
     Endpoint *service_ = nullptr;
+    Endpoint *controlListener_ = nullptr;
     ino_t serviceInode_ = 0;
     ino_t controlInode_ = 0;
     int64_t acceptResumeAt_ = 0;
@@ -555,7 +557,7 @@ int main(int argc, char **argv)
     if (!scenarioPath.empty()) {
         std::string json;
         Scenario scenario;
-        if (!readFile(scenarioPath, json, velto::sim::control::kMaxBody, &error) ||
+        if (!readFile(scenarioPath, json, velto::sim::control::kMaxFile, &error) ||
             !parseScenario(json, scenario, &error)) {
             std::cerr << "velto-simd: scenario " << scenarioPath << ": " << error << "\n";
             return 2;

@@ -542,6 +542,23 @@ TEST(SimControl, ToolReportsErrorsWithStatusAndMessage)
     EXPECT_NE(state.find("\"txRate\": 11"), std::string::npos) << state;
 }
 
+TEST(SimControl, ManyToolsAtOnceAreAllAnswered)
+{
+    SimDaemon sim;
+    // More tools than the daemon serves at once: the rest wait their turn.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> tools;
+    for (int i = 0; i < 20; ++i)
+        tools.emplace_back([&] {
+            std::string out;
+            if (sim.ctl({"state"}, &out) != 0 || out.find("\"plugged\": true") == std::string::npos)
+                ++failures;
+        });
+    for (auto &t : tools)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
 TEST(SimControl, ToolFindsTheDaemonThroughVeltoRegistry)
 {
     SimDaemon sim;
