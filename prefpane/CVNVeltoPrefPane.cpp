@@ -36,27 +36,25 @@ int scanIntervalFromEnvironment()
 
 } // namespace
 
-CVNVeltoPrefPane::CVNVeltoPrefPane(QWidget *hostWindow, QObject *parent)
-    : QObject(parent)
+CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent)
+    : velto::PreferencePane(bundle, hostWindow, parent)
     , m_availableNets(std::make_shared<VeltoNIC::ScanList>())
     , m_veltoNIC(std::make_unique<VeltoNIC>())
     , m_wepKeyFormatter(new WepKeyFormatter(this))
-    , m_veltoBundle(QString::fromLatin1(kBundle))
+    , m_veltoBundle(bundle)
     , m_strCurrName(kNone)
     , m_strCurrType(kNone)
     , m_strCurrChannel(kNone)
     , m_strCurrLinkState(kNone)
-    , m_hostWindow(hostWindow)
     , m_scanIntervalMs(scanIntervalFromEnvironment())
 {
 }
 
 CVNVeltoPrefPane::~CVNVeltoPrefPane()
 {
-    // The view may still be ours (never handed to a host window); its
-    // widgets refer to the models, which are children of this object.
-    if (m_mainView && !m_mainView->parent())
-        delete m_mainView.data();
+    // The view's widgets send signals to this object while they are being
+    // destroyed: they must go while the pane is still whole.
+    discardMainView();
 }
 
 const QColor &CVNVeltoPrefPane::linkBadColor()
@@ -77,19 +75,12 @@ QString CVNVeltoPrefPane::localizedString(const QString &key)
                                            QStringLiteral("default"));
 }
 
-QWidget *CVNVeltoPrefPane::mainView()
-{
-    if (!m_mainView)
-        buildView();
-    return m_mainView;
-}
-
-void CVNVeltoPrefPane::buildView()
+QWidget *CVNVeltoPrefPane::createMainView()
 {
     auto *view = new QWidget;
     m_ui = std::make_unique<Ui::VeltoAdaptorPane>();
     m_ui->setupUi(view);
-    m_mainView = view;
+    m_view = view;
 
     m_txtCurrName = m_ui->m_txtCurrName;
     m_txtCurrType = m_ui->m_txtCurrType;
@@ -153,6 +144,7 @@ void CVNVeltoPrefPane::buildView()
     m_tblvPreferredNets->setModel(m_preferredModel);
 
     wireView();
+    return view;
 }
 
 void CVNVeltoPrefPane::wireView()
@@ -202,7 +194,7 @@ int CVNVeltoPrefPane::runAlert(const Alert &alert)
 {
     if (m_alertRunner)
         return m_alertRunner(alert);
-    QWidget *parent = m_hostWindow ? m_hostWindow.data() : m_mainView.data();
+    QWidget *parent = hostWindow() ? hostWindow() : m_view.data();
     QMessageBox box(QMessageBox::Warning, alert.title, alert.message, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::WindowModal);
     QList<QAbstractButton *> buttons;
@@ -224,8 +216,8 @@ int CVNVeltoPrefPane::runAlert(const Alert &alert)
 
 void CVNVeltoPrefPane::didSelect()
 {
-    mainView();
-    m_firstStatusReported = false;
+    if (!mainView())
+        return;
 
     // 1, 2: the current status starts empty.
     m_txtCurrName->setText(kNone);
@@ -291,13 +283,12 @@ void CVNVeltoPrefPane::didSelect()
     m_veltoNIC->clearScanList();
     startHostScan();
 
-    m_firstStatusReported = true;
     emit firstStatusShown();
 }
 
 void CVNVeltoPrefPane::willUnselect()
 {
-    if (!m_mainView)
+    if (!m_view)
         return;
     m_drwrProfiledNets->closeNow();
     m_btnShowPreferredNets->setText(localizedString(QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));

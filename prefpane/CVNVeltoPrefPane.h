@@ -4,6 +4,9 @@
 #include "velto/PreferredNetworks.h"
 #include "velto/VeltoNIC.h"
 
+#include <velto/PaneBundle.h>
+#include <velto/PreferencePane.h>
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -44,7 +47,7 @@ class NetPropertiesSheet;
 /// The class is one unit; its operations are spread over files by panel:
 /// CVNVeltoPrefPane.cpp (lifecycle and status), PaneAdaptorSettings.cpp,
 /// PaneAvailableNets.cpp, PanePreferredNets.cpp, PaneNetPropertiesSheet.cpp.
-class CVNVeltoPrefPane : public QObject {
+class CVNVeltoPrefPane : public velto::PreferencePane {
     Q_OBJECT
 public:
     /// Strings bundle of the pane (table "Velto").
@@ -63,19 +66,15 @@ public:
     };
     using AlertRunner = std::function<int(const Alert &)>;
 
-    /// hostWindow: the host's main window, parent of the window-modal sheet
-    /// and alerts. Touches no widget and makes no driver call.
-    explicit CVNVeltoPrefPane(QWidget *hostWindow, QObject *parent = nullptr);
+    /// bundle: the pane's own bundle, kept for its lifetime. hostWindow: the
+    /// host's main window, parent of the window-modal sheet and alerts.
+    /// Touches no widget and makes no driver call.
+    CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent = nullptr);
     ~CVNVeltoPrefPane() override;
 
-    /// The pane's view, built from its layout on first call; owned by the
-    /// caller once it is put into a window (the host reparents it).
-    QWidget *mainView();
-    QWidget *hostWindow() const { return m_hostWindow; }
-
     /// Host lifecycle.
-    void didSelect();
-    void willUnselect();
+    void didSelect() override;
+    void willUnselect() override;
 
     /// How long a host scan runs before its results are read. Tests shorten
     /// it; VELTO_PANE_SCAN_MS does the same for a whole host run.
@@ -115,10 +114,6 @@ public:
     /// outside the list.
     bool _movePrefNetFrom(int from, int to);
 
-signals:
-    /// The first current status is on screen after a selection.
-    void firstStatusShown();
-
 public slots:
     // Status
     void updateCurrentStatus();
@@ -156,6 +151,11 @@ public slots:
 public:
     void updateAdaptorSettings();
 
+protected:
+    /// The pane's view, built from its layouts (no parent; the host puts it
+    /// into its window).
+    QWidget *createMainView() override;
+
 private:
     enum SheetKind { SheetNew, SheetPreferred };
     // What a preferred entry held when its sheet opened (Cancel restores it).
@@ -166,7 +166,6 @@ private:
         std::shared_ptr<NetProperties> keys;  // a copy holding the four keys
     };
 
-    void buildView();
     void wireView();
     int runAlert(const Alert &alert);
 
@@ -222,7 +221,7 @@ private:
     std::unique_ptr<VeltoNIC> m_veltoNIC;
     std::shared_ptr<NetProperties> m_pendingNetProps;
     WepKeyFormatter *m_wepKeyFormatter = nullptr;
-    QString m_veltoBundle;
+    velto::PaneBundle m_veltoBundle;
     bool m_bDriverAttatched = false;
     bool m_bScanStarted = false;
 
@@ -280,8 +279,7 @@ private:
     QComboBox *m_popWepKeyIndex = nullptr;
 
     // Qt plumbing beside the fields above.
-    QPointer<QWidget> m_hostWindow;
-    QPointer<QWidget> m_mainView;
+    QPointer<QWidget> m_view;
     std::unique_ptr<Ui::VeltoAdaptorPane> m_ui;
     std::unique_ptr<Ui::NetPropertiesSheet> m_sheetUi;
     NetTableModel *m_availableModel = nullptr;
@@ -290,5 +288,4 @@ private:
     AlertRunner m_alertRunner;
     SheetKind m_sheetKind = SheetNew;
     SavedNetProps m_sheetSaved;  // preferred sheet: the entry at opening
-    bool m_firstStatusReported = false;
 };

@@ -86,7 +86,7 @@ std::optional<int> decodeRow(const QByteArray &data)
 
 void CVNVeltoPrefPane::togglePreferredNetworkDrawer()
 {
-    m_drwrProfiledNets->setParentWindow(m_hostWindow ? m_hostWindow.data() : m_mainView->window());
+    m_drwrProfiledNets->setParentWindow(hostWindow() ? hostWindow() : m_view->window());
     const PrefNetsDrawer::State state = m_drwrProfiledNets->state();
     // The title names what the next press does.
     if (state == PrefNetsDrawer::Closed || state == PrefNetsDrawer::Closing)

@@ -52,7 +52,7 @@ public:
         sim = std::make_unique<velto::test::SimDaemon>(options.scenario, !options.plugged);
         host = std::make_unique<QWidget>();
         host->setWindowTitle(QStringLiteral("Velto Preferences (test host)"));
-        pane = std::make_unique<CVNVeltoPrefPane>(host.get());
+        pane = std::make_unique<CVNVeltoPrefPane>(velto::PaneBundle(), host.get());
         pane->setScanInterval(options.scanIntervalMs);
         pane->setAlertRunner([this](const CVNVeltoPrefPane::Alert &alert) {
             alerts.push_back(alert);
@@ -65,15 +65,17 @@ public:
         layout->addWidget(pane->mainView());
         host->show();
         if (options.select)
-            pane->didSelect();
+            pane->select();
     }
 
     ~Harness()
     {
-        if (pane && selected)
-            pane->willUnselect();
-        host.reset();  // the view first, as the host does
+        if (pane)
+            pane->unselect();
+        if (pane)
+            pane->discardMainView();  // the view first, as the host does
         pane.reset();
+        host.reset();
     }
 
     bool ok() const { return sim && sim->pid() != 0; }
@@ -132,7 +134,6 @@ public:
     std::unique_ptr<CVNVeltoPrefPane> pane;
     std::vector<CVNVeltoPrefPane::Alert> alerts;
     std::vector<int> answers;  // button index per alert; 0 (the default) when empty
-    bool selected = true;
 };
 
 inline QString Harness::text(const char *label) const

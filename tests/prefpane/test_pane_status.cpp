@@ -221,8 +221,7 @@ void TestPaneStatus::unselectCancelsScanAndDetaches()
     QVERIFY(h.ok());
     QVERIFY(h.pane->isScanStarted());
     QVERIFY(h.state().find("\"connections\": 1") != std::string::npos);
-    h.pane->willUnselect();
-    h.selected = false;
+    h.pane->unselect();
     QVERIFY(!h.pane->isScanStarted());
     QTRY_VERIFY(h.state().find("\"connections\": 0") != std::string::npos);
     QCOMPARE(h.pane->preferredNetsDrawer()->state(), PrefNetsDrawer::Closed);
@@ -236,9 +235,9 @@ void TestPaneStatus::selectAgainReloadsFileAndDropsPendingChanges()
     QVERIFY(h.pane->preferredNets().empty());
     h.pane->toggleRadioState();
     QVERIFY(h.pane->isAdaptorChangePending());
-    h.pane->willUnselect();
+    h.pane->unselect();
     QVERIFY(PreferredNetworks::save({network(QStringLiteral("Harbour"), PrivacyNONE)}));
-    h.pane->didSelect();
+    h.pane->select();
     QCOMPARE(h.pane->preferredNets().size(), size_t(1));
     QCOMPARE(h.rows("m_tblvPreferredNets"), 1);
     QCOMPARE(h.cell("m_tblvPreferredNets", 0), QStringLiteral("Harbour"));
