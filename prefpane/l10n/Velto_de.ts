@@ -1,0 +1,107 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>Velto</name>
+    <message>
+        <source>NoDeviceAttached</source>
+        <translation>Kein Adapter angeschlossen</translation>
+    </message>
+    <message>
+        <source>DecryptionBad</source>
+        <translation>Empfangene Daten lassen sich nicht entschlüsseln: WEP-Schlüssel prüfen</translation>
+    </message>
+    <message>
+        <source>ButtonLabelOpenPreferredNetDrawer</source>
+        <translation>Bevorzugte Netzwerke …</translation>
+    </message>
+    <message>
+        <source>ButtonLabelClosePreferredNetDrawer</source>
+        <translation>Bevorzugte Netzwerke ausblenden</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Netzwerk entfernen</translation>
+    </message>
+    <message>
+        <source>AreYouSureMsg</source>
+        <translation>Möchten Sie das Netzwerk „%1“ wirklich aus Ihren bevorzugten Netzwerken entfernen?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>WepKeyLenHex40</source>
+        <translation>40 Bit hexadezimal (10 Ziffern)</translation>
+    </message>
+    <message>
+        <source>WepKeyLenHex104</source>
+        <translation>128 Bit hexadezimal (26 Ziffern)</translation>
+    </message>
+    <message>
+        <source>WepKeyLenAscii40</source>
+        <translation>40 Bit Text (5 Zeichen)</translation>
+    </message>
+    <message>
+        <source>WepKeyLenAscii104</source>
+        <translation>128 Bit Text (13 Zeichen)</translation>
+    </message>
+    <message>
+        <source>WepKeyLenApplePassword</source>
+        <translation>Netzwerkkennwort</translation>
+    </message>
+    <message>
+        <source>WepKeyWrongLengthMsg</source>
+        <translation>Der WEP-Schlüssel hat die falsche Länge</translation>
+    </message>
+    <message>
+        <source>WepKeyCorrectLengthMsg</source>
+        <translation>Ein Schlüssel dieser Art braucht genau %1 Zeichen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>PowerSaveCAM</source>
+        <translation>Aus (immer wach)</translation>
+    </message>
+    <message>
+        <source>PowerSaveMAX</source>
+        <translation>Maximale Einsparung</translation>
+    </message>
+    <message>
+        <source>PowerSaveFast</source>
+        <translation>Schnell</translation>
+    </message>
+    <message>
+        <source>AuthenticationModeOpen</source>
+        <translation>Offenes System</translation>
+    </message>
+    <message>
+        <source>AuthenticationModeShared</source>
+        <translation>Gemeinsamer Schlüssel</translation>
+    </message>
+    <message>
+        <source>AuthenticationModeAuto</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>MdcNone</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>MdcStrict</source>
+        <translation>Streng</translation>
+    </message>
+    <message>
+        <source>MdcFlex</source>
+        <translation>Flexibel</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,146 @@
+// A test host for the pane: a private home folder, the simulated adaptor as
+// a real process, a host window with the pane's view in it, and a recorder
+// that answers the pane's alerts.
+#pragma once
+
+#include "CVNVeltoPrefPane.h"
+#include "SimDaemon.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pane_test {
+
+// Driver method numbers the tests look for in the simulator's call log.
+enum Method : uint32_t {
+    kSetPSMode = 10,
+    kSetSSID = 12,
+    kSetAuthentAlg = 20,
+    kStartScan = 21,
+    kGetScanList = 22,
+    kSetWEPKey = 23,
+    kSetRadioState = 28,
+    kSetNetworkType = 32,
+    kSetMdcControlMode = 39,
+    kGetAdapterState = 43,
+};
+
+struct Options {
+    bool plugged = true;
+    std::string scenario = velto::test::demoScenarioPath();
+    int scanIntervalMs = 300;
+    bool select = true;
+};
+
+class Harness {
+public:
+    explicit Harness(const Options &options = {})
+    {
+        QVERIFY2(home.isValid(), "no temporary home");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("VELTO_DRIVER_INFO", VELTO_TEST_DRIVER_INFO);
+        sim = std::make_unique<velto::test::SimDaemon>(options.scenario, !options.plugged);
+        host = std::make_unique<QWidget>();
+        host->setWindowTitle(QStringLiteral("Velto Preferences (test host)"));
+        pane = std::make_unique<CVNVeltoPrefPane>(velto::PaneBundle(), host.get());
+        pane->setScanInterval(options.scanIntervalMs);
+        pane->setAlertRunner([this](const CVNVeltoPrefPane::Alert &alert) {
+            alerts.push_back(alert);
+            const int answer = answers.empty() ? 0 : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return answer;
+        });
+        auto *layout = new QVBoxLayout(host.get());
+        layout->addWidget(pane->mainView());
+        host->show();
+        if (options.select)
+            pane->select();
+    }
+
+    ~Harness()
+    {
+        if (pane)
+            pane->unselect();
+        if (pane)
+            pane->discardMainView();  // the view first, as the host does
+        pane.reset();
+        host.reset();
+    }
+
+    bool ok() const { return sim && sim->pid() != 0; }
+
+    template <typename T>
+    T *w(const char *name) const
+    {
+        return pane->mainView()->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    QString text(const char *label) const;
+
+    // Methods of the calls logged since the last reset, in order.
+    std::vector<uint32_t> methods()
+    {
+        std::vector<uint32_t> out;
+        for (const auto &c : sim->calls())
+            out.push_back(c.method);
+        return out;
+    }
+    // Only the given methods, in order.
+    std::vector<uint32_t> methodsAmong(std::initializer_list<uint32_t> wanted)
+    {
+        std::vector<uint32_t> out;
+        for (uint32_t m : methods()) {
+            if (std::find(wanted.begin(), wanted.end(), m) != wanted.end())
+                out.push_back(m);
+        }
+        return out;
+    }
+
+    int ctl(const std::vector<std::string> &args) { return sim->ctl(args); }
+    std::string state()
+    {
+        std::string out;
+        sim->ctl({"state"}, &out);
+        return out;
+    }
+
+    int rows(const char *table) const { return w<QTableView>(table)->model()->rowCount(); }
+    QString cell(const char *table, int row, int column = 0) const
+    {
+        auto *m = w<QTableView>(table)->model();
+        return m->data(m->index(row, column)).toString();
+    }
+    void selectRow(const char *table, int row)
+    {
+        auto *view = w<QTableView>(table);
+        view->selectRow(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<velto::test::SimDaemon> sim;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<CVNVeltoPrefPane> pane;
+    std::vector<CVNVeltoPrefPane::Alert> alerts;
+    std::vector<int> answers;  // button index per alert; 0 (the default) when empty
+};
+
+inline QString Harness::text(const char *label) const
+{
+    if (auto *l = w<QLabel>(label))
+        return l->text();
+    return QStringLiteral("<no label %1>").arg(QLatin1String(label));
+}
+
+} // namespace pane_test

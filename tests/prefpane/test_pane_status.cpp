@@ -1,0 +1,424 @@
+// The pane's lifecycle, current status and adaptor settings against the
+// simulated adaptor: selection with and without the card, the card coming
+// and going while shown, the status tick, and staged adaptor settings.
+#include "PaneHarness.h"
+
+#include "PrefNetsDrawer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using pane_test::Harness;
+using pane_test::Options;
+namespace m = pane_test;
+
+namespace {
+
+QString loc(const char *key)
+{
+    return CVNVeltoPrefPane::localizedString(QString::fromLatin1(key));
+}
+
+QColor linkColor(const Harness &h)
+{
+    return h.w<QLabel>("m_txtCurrLinkState")->palette().color(QPalette::WindowText);
+}
+
+int openFileDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+std::shared_ptr<NetProperties> network(const QString &name, Privacy privacy, const QString &hexKey = {})
+{
+    auto r = std::make_shared<NetProperties>();
+    r->setName(name);
+    r->setType(NetTypeESS);
+    r->setPrivacy(privacy);
+    if (!hexKey.isEmpty())
+        r->wepKey()->setKeyWithString(hexKey, WepKeyLenHex40);
+    return r;
+}
+
+void toggleWithKeyboard(QCheckBox *box)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+}
+
+// Waits until no host scan is pending, so that status ticks run.
+bool waitForScans(const Harness &h)
+{
+    return QTest::qWaitFor([&] { return !h.pane->isScanStarted(); }, 5000);
+}
+
+} // namespace
+
+class TestPaneStatus : public QObject {
+    Q_OBJECT
+private slots:
+    void selectWithoutAdaptor();
+    void selectWithAdaptor();
+    void plugInWhileShown();
+    void unplugWhileShownAndReattachWithoutLeak();
+    void tickSkippedWhileScanPending();
+    void unselectCancelsScanAndDetaches();
+    void selectAgainReloadsFileAndDropsPendingChanges();
+    void linkStatus_data();
+    void linkStatus();
+    void linkDownKeepsDecryptionMessage();
+    void radioLeftAloneWhileChangePending();
+    void applySendsPendingSettingsInOrder();
+    void applyOnlyRadio();
+    void cancelSendsNothing();
+    void cardValueWithoutItemLeavesNoSelection();
+    void stringsTablesHaveEveryKey();
+};
+
+void TestPaneStatus::selectWithoutAdaptor()
+{
+    Options o;
+    o.plugged = false;
+    Harness h(o);
+    QVERIFY(h.ok());
+    QVERIFY(!h.pane->isDriverAttached());
+    for (const char *label : {"m_txtCurrName", "m_txtCurrType", "m_txtCurrChannel", "m_txtCurrLinkState",
+                              "m_txtInfoMacAddress", "m_txtInfoPrimaryFirmware", "m_txtInfoSecondaryFirmware",
+                              "m_txtInfoDriverVersion"})
+        QCOMPARE(h.text(label), QStringLiteral("None"));
+    QCOMPARE(h.text("m_txtStatusMessage"), loc("NoDeviceAttached"));
+    QVERIFY(h.text("m_txtStatusMessage") != QLatin1String("default"));
+    QCOMPARE(h.w<QProgressBar>("m_pbarCurrSignalStrength")->value(), 0);
+    QCOMPARE(linkColor(h), CVNVeltoPrefPane::linkBadColor());
+    for (const char *name : {"m_tblvAvailableNets", "m_tblvPreferredNets", "m_btnStartScan", "m_btnAvailableNetConnect",
+                             "m_btnPreferredNetConnect", "m_btnRadioOn", "m_popRadioFreqBand", "m_popAdvPowerSaveMode",
+                             "m_popAdvAuthenticationMode", "m_popAdvMultipleDomainControl",
+                             "m_btnAdaptorPropertiesApply", "m_btnAdaptorPropertiesCancel"})
+        QVERIFY2(!h.w<QWidget>(name)->isEnabled(), name);
+    QVERIFY(h.w<QWidget>("m_btnPreferredNetCreate")->isEnabled());
+    // A scan is started all the same; after it the scan button stays off.
+    QVERIFY(h.pane->isScanStarted());
+    QVERIFY(waitForScans(h));
+    QVERIFY(!h.w<QPushButton>("m_btnStartScan")->isEnabled());
+    QCOMPARE(h.rows("m_tblvAvailableNets"), 0);
+}
+
+void TestPaneStatus::selectWithAdaptor()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(h.pane->isDriverAttached());
+    QCOMPARE(h.text("m_txtStatusMessage"), QString());
+    QVERIFY(h.w<QCheckBox>("m_btnRadioOn")->isEnabled());
+    QVERIFY(h.w<QCheckBox>("m_btnRadioOn")->isChecked());
+    QVERIFY(h.w<QComboBox>("m_popAdvPowerSaveMode")->isEnabled());
+    QVERIFY(h.w<QComboBox>("m_popAdvAuthenticationMode")->isEnabled());
+    // The simulated card is a band B card; the domain control never changes.
+    QCOMPARE(h.pane->veltoNIC().cardType(), CardTypeBandB);
+    QVERIFY(!h.w<QComboBox>("m_popRadioFreqBand")->isEnabled());
+    QCOMPARE(h.w<QComboBox>("m_popRadioFreqBand")->currentText(), VeltoNIC::freqBandStr(FreqBandB));
+    QVERIFY(!h.w<QComboBox>("m_popAdvMultipleDomainControl")->isEnabled());
+    QCOMPARE(h.w<QComboBox>("m_popAdvMultipleDomainControl")->currentData().toInt(), int(MdcNone));
+    QCOMPARE(h.w<QComboBox>("m_popAdvPowerSaveMode")->currentText(), loc("PowerSaveCAM"));
+    QCOMPARE(h.text("m_txtInfoMacAddress"), QStringLiteral("00:0A:95:5E:71:02"));
+    QCOMPARE(h.text("m_txtInfoPrimaryFirmware"), VeltoNIC::firmwareStr(0x00010803));
+    QCOMPARE(h.text("m_txtInfoSecondaryFirmware"), VeltoNIC::firmwareStr(0x00010802));
+    QCOMPARE(h.text("m_txtInfoDriverVersion"), h.pane->veltoNIC().driverVersion());
+    QVERIFY(h.text("m_txtInfoDriverVersion") != QLatin1String("0.0.0d0"));
+    // The tables and the scan: two scans at selection (attach and select),
+    // the button comes back with the results.
+    QVERIFY(h.w<QWidget>("m_tblvAvailableNets")->isEnabled());
+    QVERIFY(h.w<QWidget>("m_tblvPreferredNets")->isEnabled());
+    QVERIFY(!h.w<QWidget>("m_btnAvailableNetConnect")->isEnabled());
+    QCOMPARE(h.methodsAmong({m::kStartScan}).size(), size_t(2));
+    QTRY_COMPARE_WITH_TIMEOUT(h.rows("m_tblvAvailableNets"), 3, 5000);
+    QTRY_VERIFY(h.w<QPushButton>("m_btnStartScan")->isEnabled());
+    QCOMPARE(h.cell("m_tblvAvailableNets", 0), QStringLiteral("Harbour"));
+    QCOMPARE(h.cell("m_tblvAvailableNets", 1, 4), NetProperties::privacyStr(PrivacyWEP));
+    QCOMPARE(h.cell("m_tblvAvailableNets", 0, 2), NetProperties::signalStrengthPctStr(-48));
+    // The pressed scan button goes off until the results are in.
+    QTest::mouseClick(h.w<QPushButton>("m_btnStartScan"), Qt::LeftButton);
+    QVERIFY(h.pane->isScanStarted());
+    QVERIFY(!h.w<QPushButton>("m_btnStartScan")->isEnabled());
+    QTRY_VERIFY(h.w<QPushButton>("m_btnStartScan")->isEnabled());
+}
+
+void TestPaneStatus::plugInWhileShown()
+{
+    Options o;
+    o.plugged = false;
+    o.scanIntervalMs = 1500;
+    Harness h(o);
+    QVERIFY(h.ok());
+    QVERIFY(!h.pane->isDriverAttached());
+    QVERIFY(waitForScans(h));
+    h.sim->resetCalls();
+    QCOMPARE(h.ctl({"plug"}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.pane->isDriverAttached(), 5000);
+    // The attach started a scan; its results come with the timer.
+    QVERIFY(h.pane->isScanStarted());
+    QCOMPARE(h.methodsAmong({m::kStartScan}).size(), size_t(1));
+    QCOMPARE(h.text("m_txtStatusMessage"), QString());
+    QCOMPARE(h.text("m_txtInfoMacAddress"), QStringLiteral("00:0A:95:5E:71:02"));
+    QVERIFY(h.w<QWidget>("m_tblvAvailableNets")->isEnabled());
+    QVERIFY(h.w<QWidget>("m_btnRadioOn")->isEnabled());
+    QVERIFY(h.w<QWidget>("m_popAdvPowerSaveMode")->isEnabled());
+    QVERIFY(h.w<QWidget>("m_popAdvAuthenticationMode")->isEnabled());
+    QVERIFY(!h.w<QWidget>("m_popRadioFreqBand")->isEnabled());
+    QVERIFY(!h.w<QWidget>("m_popAdvMultipleDomainControl")->isEnabled());
+    QVERIFY(!h.w<QWidget>("m_btnStartScan")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(h.rows("m_tblvAvailableNets"), 3, 5000);
+    QVERIFY(h.w<QWidget>("m_btnStartScan")->isEnabled());
+}
+
+void TestPaneStatus::unplugWhileShownAndReattachWithoutLeak()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    const int fdsAttached = openFileDescriptors();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        QCOMPARE(h.ctl({"unplug"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.pane->isDriverAttached(), 5000);
+        QCOMPARE(h.text("m_txtStatusMessage"), loc("NoDeviceAttached"));
+        QCOMPARE(h.text("m_txtCurrName"), QStringLiteral("None"));
+        QCOMPARE(h.text("m_txtInfoMacAddress"), QStringLiteral("None"));
+        QCOMPARE(h.w<QProgressBar>("m_pbarCurrSignalStrength")->value(), 0);
+        for (const char *name : {"m_tblvAvailableNets", "m_btnStartScan", "m_btnRadioOn", "m_popAdvPowerSaveMode"})
+            QVERIFY2(!h.w<QWidget>(name)->isEnabled(), name);
+
+        QCOMPARE(h.ctl({"plug"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(h.pane->isDriverAttached(), 5000);
+        QVERIFY(waitForScans(h));
+        // The earlier driver connection was closed by the re-attach.
+        QCOMPARE(openFileDescriptors(), fdsAttached);
+    }
+}
+
+void TestPaneStatus::tickSkippedWhileScanPending()
+{
+    Options o;
+    o.scanIntervalMs = 60000;
+    Harness h(o);
+    QVERIFY(h.ok());
+    QVERIFY(h.pane->isScanStarted());
+    h.sim->resetCalls();
+    QCOMPARE(h.ctl({"unplug"}), 0);
+    h.pane->updateCurrentStatus();
+    QVERIFY(h.methods().empty());     // not even the presence probe
+    QVERIFY(h.pane->isDriverAttached());  // nothing noticed yet
+}
+
+void TestPaneStatus::unselectCancelsScanAndDetaches()
+{
+    Options o;
+    o.scanIntervalMs = 60000;
+    Harness h(o);
+    QVERIFY(h.ok());
+    QVERIFY(h.pane->isScanStarted());
+    QVERIFY(h.state().find("\"connections\": 1") != std::string::npos);
+    h.pane->unselect();
+    QVERIFY(!h.pane->isScanStarted());
+    QTRY_VERIFY(h.state().find("\"connections\": 0") != std::string::npos);
+    QCOMPARE(h.pane->preferredNetsDrawer()->state(), PrefNetsDrawer::Closed);
+    QCOMPARE(h.w<QPushButton>("m_btnShowPreferredNets")->text(), loc("ButtonLabelOpenPreferredNetDrawer"));
+}
+
+void TestPaneStatus::selectAgainReloadsFileAndDropsPendingChanges()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(h.pane->preferredNets().empty());
+    h.pane->toggleRadioState();
+    QVERIFY(h.pane->isAdaptorChangePending());
+    h.pane->unselect();
+    QVERIFY(PreferredNetworks::save({network(QStringLiteral("Harbour"), PrivacyNONE)}));
+    h.pane->select();
+    QCOMPARE(h.pane->preferredNets().size(), size_t(1));
+    QCOMPARE(h.rows("m_tblvPreferredNets"), 1);
+    QCOMPARE(h.cell("m_tblvPreferredNets", 0), QStringLiteral("Harbour"));
+    QVERIFY(!h.pane->isAdaptorChangePending());
+    QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesApply")->isEnabled());
+    QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesCancel")->isEnabled());
+}
+
+void TestPaneStatus::linkStatus_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("privacy");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("decryptionGood");
+    QTest::newRow("open network") << "Harbour" << int(PrivacyNONE) << QString() << true;
+    QTest::newRow("WEP, right key") << "Lighthouse" << int(PrivacyWEP) << "0a1b2c3d4e" << true;
+    QTest::newRow("WEP, wrong key") << "Lighthouse" << int(PrivacyWEP) << "ffffffffff" << false;
+}
+
+void TestPaneStatus::linkStatus()
+{
+    QFETCH(QString, name);
+    QFETCH(int, privacy);
+    QFETCH(QString, key);
+    QFETCH(bool, decryptionGood);
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    QCOMPARE(h.pane->veltoNIC().connectTo(*network(name, Privacy(privacy), key)), true);
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtCurrName"), name, 5000);
+    QTRY_COMPARE(h.text("m_txtCurrLinkState"), NetProperties::linkStateStr(LinkStateConnected));
+    const int pct = h.pane->veltoNIC().netProps()->signalStrengthPct();
+    QVERIFY(pct > 0);
+    QCOMPARE(h.w<QProgressBar>("m_pbarCurrSignalStrength")->value(), pct);
+    QCOMPARE(h.text("m_txtCurrType"), NetProperties::typeStr(NetTypeESS));
+    if (decryptionGood) {
+        QCOMPARE(h.text("m_txtStatusMessage"), QString());
+        QCOMPARE(linkColor(h), CVNVeltoPrefPane::linkGoodColor());
+    } else {
+        QCOMPARE(h.text("m_txtStatusMessage"), loc("DecryptionBad"));
+        QCOMPARE(linkColor(h), CVNVeltoPrefPane::linkBadColor());
+    }
+}
+
+void TestPaneStatus::linkDownKeepsDecryptionMessage()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    h.pane->veltoNIC().connectTo(*network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtStatusMessage"), loc("DecryptionBad"), 5000);
+    QCOMPARE(h.ctl({"set", "link-state", "1"}), 0);
+    QTRY_COMPARE(h.w<QProgressBar>("m_pbarCurrSignalStrength")->value(), 0);
+    QCOMPARE(linkColor(h), CVNVeltoPrefPane::linkBadColor());
+    QCOMPARE(h.text("m_txtStatusMessage"), loc("DecryptionBad"));
+    // Up again with good decryption clears it.
+    QCOMPARE(h.ctl({"set", "link-state", "auto"}), 0);
+    h.pane->veltoNIC().connectTo(*network(QStringLiteral("Harbour"), PrivacyNONE));
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtStatusMessage"), QString(), 5000);
+    QTRY_COMPARE(linkColor(h), CVNVeltoPrefPane::linkGoodColor());
+}
+
+void TestPaneStatus::radioLeftAloneWhileChangePending()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    auto *radio = h.w<QCheckBox>("m_btnRadioOn");
+    QVERIFY(radio->isChecked());
+    toggleWithKeyboard(radio);
+    QVERIFY(!radio->isChecked());
+    QVERIFY(h.w<QWidget>("m_btnAdaptorPropertiesApply")->isEnabled());
+    h.pane->updateCurrentStatus();
+    QVERIFY(!radio->isChecked());  // the card still says on; the box keeps the choice
+    QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesCancel"), Qt::LeftButton);
+    QVERIFY(radio->isChecked());
+    // Not pending any more: the tick follows the card again.
+    QCOMPARE(h.ctl({"set", "radio", "0"}), 0);
+    QTRY_VERIFY(!radio->isChecked());
+}
+
+void TestPaneStatus::applySendsPendingSettingsInOrder()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    h.sim->resetCalls();
+    // Changed in another order than the one Apply uses.
+    auto *auth = h.w<QComboBox>("m_popAdvAuthenticationMode");
+    auth->setFocus();
+    QTest::keyClick(auth, Qt::Key_Down);
+    QCOMPARE(auth->currentData().toInt(), int(AuthenticationModeShared));
+    auto *power = h.w<QComboBox>("m_popAdvPowerSaveMode");
+    QTest::keyClick(power, Qt::Key_Down);
+    QCOMPARE(power->currentData().toInt(), int(PowerSaveMAX));
+    h.pane->multipleDomainControlChanged();  // its popup is never enabled
+    toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
+    QVERIFY(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}).empty());
+
+    QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
+    const std::vector<uint32_t> expected{m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode};
+    QCOMPARE(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}), expected);
+    const std::string state = h.state();
+    QVERIFY(state.find("\"radio\": 0") != std::string::npos);
+    QVERIFY(state.find("\"powerMode\": 1") != std::string::npos);
+    QVERIFY(state.find("\"authMode\": 1") != std::string::npos);
+    QVERIFY(!h.pane->isAdaptorChangePending());
+    QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesApply")->isEnabled());
+    QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesCancel")->isEnabled());
+    // The controls show what the card reports now.
+    QVERIFY(!h.w<QCheckBox>("m_btnRadioOn")->isChecked());
+    QCOMPARE(power->currentData().toInt(), int(PowerSaveMAX));
+}
+
+void TestPaneStatus::applyOnlyRadio()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    h.sim->resetCalls();
+    toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
+    QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
+    const std::vector<uint32_t> expected{m::kSetRadioState};
+    QCOMPARE(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}), expected);
+}
+
+void TestPaneStatus::cancelSendsNothing()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    h.sim->resetCalls();
+    auto *power = h.w<QComboBox>("m_popAdvPowerSaveMode");
+    QTest::keyClick(power, Qt::Key_Down);
+    QVERIFY(h.w<QWidget>("m_btnAdaptorPropertiesApply")->isEnabled());
+    QVERIFY(h.w<QWidget>("m_btnAdaptorPropertiesCancel")->isEnabled());
+    QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesCancel"), Qt::LeftButton);
+    QCOMPARE(power->currentData().toInt(), int(PowerSaveCAM));
+    QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesApply")->isEnabled());
+    QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesCancel")->isEnabled());
+    QVERIFY(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}).empty());
+}
+
+void TestPaneStatus::cardValueWithoutItemLeavesNoSelection()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(h.pane->veltoNIC().setCardPowerSaveMode(PowerSaveFast));
+    // A popup that lacks the card's value (as a card reporting a value the
+    // pane does not know would find it).
+    auto *power = h.w<QComboBox>("m_popAdvPowerSaveMode");
+    power->removeItem(power->findData(int(PowerSaveFast)));
+    h.pane->cancelAdaptorSettings();  // rereads and shows the card's values
+    QCOMPARE(power->currentIndex(), -1);
+    QCOMPARE(h.w<QComboBox>("m_popAdvAuthenticationMode")->currentData().toInt(), int(AuthenticationModeOpen));
+    // Staged with nothing chosen: Apply has no value to send.
+    h.sim->resetCalls();
+    h.pane->powerSaveModeChanged();
+    h.pane->applyAdaptorSettings();
+    QVERIFY(h.methodsAmong({m::kSetPSMode}).empty());
+}
+
+void TestPaneStatus::stringsTablesHaveEveryKey()
+{
+    const char *keys[] = {"NoDeviceAttached", "DecryptionBad", "ButtonLabelOpenPreferredNetDrawer",
+                          "ButtonLabelClosePreferredNetDrawer", "Delete", "AreYouSureMsg", "Yes", "No",
+                          "WepKeyLenHex40", "WepKeyLenHex104", "WepKeyLenAscii40", "WepKeyLenAscii104",
+                          "WepKeyLenApplePassword", "WepKeyWrongLengthMsg", "WepKeyCorrectLengthMsg", "OK",
+                          "PowerSaveCAM", "PowerSaveMAX", "PowerSaveFast", "AuthenticationModeOpen",
+                          "AuthenticationModeShared", "AuthenticationModeAuto", "MdcNone", "MdcStrict", "MdcFlex"};
+    for (const char *language : {"C", "de_DE.UTF-8"}) {
+        qputenv("LC_ALL", language);
+        for (const char *key : keys)
+            QVERIFY2(loc(key) != QLatin1String("default"), key);
+    }
+    QVERIFY(loc("NoDeviceAttached") != QLatin1String("No adaptor attached"));  // German now
+    QVERIFY(loc("AreYouSureMsg").contains(QLatin1String("%1")));
+    QVERIFY(loc("WepKeyCorrectLengthMsg").contains(QLatin1String("%1")));
+    qputenv("LC_ALL", "C");
+    QCOMPARE(loc("NoSuchKey"), QStringLiteral("default"));
+}
+
+QTEST_MAIN(TestPaneStatus)
+#include "test_pane_status.moc"
