@@ -22,7 +22,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 # Join the demo's open network so there is a link to show.
-"$prefix/bin/velto-info" >/dev/null
+"$prefix/bin/velto-info" --join Harbour
 echo "velto-simd is serving the demo adaptor in $registry"
 echo "Try in another shell: VELTO_REGISTRY=$registry $prefix/bin/velto-simctl unplug"
 "$prefix/bin/velto-info" --watch &

@@ -68,11 +68,40 @@ static void printScan(VeltoDeviceContext *ctx)
     }
 }
 
+/* Joins an open infrastructure network by name. */
+static int join(const char *name)
+{
+    VeltoDeviceContext ctx;
+    memset(&ctx, 0, sizeof ctx);
+    size_t length = strlen(name);
+    if (length > 32) {
+        fprintf(stderr, "velto-info: a network name has at most 32 bytes\n");
+        return 2;
+    }
+    if (VeltoAPIInitialize(&ctx) != Status_Success) {
+        fprintf(stderr, "velto-info: no adaptor present\n");
+        return 1;
+    }
+    status_t status = SetNetworkType(&ctx, Ndis802_11Infrastructure);
+    if (status == Status_Success)
+        status = SetWEPStatus(&ctx, Ndis802_11WEPDisabled);
+    if (status == Status_Success)
+        status = SetSSID(&ctx, (const uint8_t *)name, length);
+    VeltoAPIUninitialize(&ctx);
+    if (status != Status_Success) {
+        fprintf(stderr, "velto-info: joining \"%s\" failed (status 0x%x)\n", name, (unsigned)status);
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--join") == 0)
+        return join(argv[2]);
     int watch = argc > 1 && strcmp(argv[1], "--watch") == 0;
-    if (argc > 1 && !watch) {
-        fprintf(stderr, "usage: velto-info [--watch]\n");
+    if (argc > 2 || (argc > 1 && !watch)) {
+        fprintf(stderr, "usage: velto-info [--watch | --join NETWORK]\n");
         return 2;
     }
     do {

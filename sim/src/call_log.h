@@ -14,7 +14,7 @@ namespace velto::sim {
 class CallLog {
 public:
     static constexpr size_t kDefaultMaxCalls = 1'000'000;
-    static constexpr size_t kDefaultMaxBytes = 64u << 20;
+    static constexpr size_t kDefaultMaxBytes = 32u << 20;
 
     explicit CallLog(size_t maxCalls = kDefaultMaxCalls, size_t maxBytes = kDefaultMaxBytes);
 

@@ -20,7 +20,8 @@
 namespace velto::sim::control {
 
 constexpr uint32_t kMagic = 0x5643'544c;  // "VCTL"
-constexpr size_t kMaxBody = 16u << 20;     // scenario and raw list files travel inside
+constexpr size_t kMaxBody = 4u << 20;  // scenario and raw list files travel inside
+constexpr size_t kMaxFile = kMaxBody - 4096;
 constexpr const char *kSocketName = "velto-simd.control";
 
 enum Status : uint32_t { kOk = 0, kRefused = 1, kBadCommand = 2 };

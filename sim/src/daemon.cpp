@@ -27,12 +27,13 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace velto::sim {
 namespace {
 
-constexpr size_t kMaxControlConnections = 32;
+constexpr size_t kMaxControlConnections = 8;  // each may hold a request of up to 4 MiB
 constexpr int kAcceptBackoffMs = 100;
 
 int64_t nowMs()
@@ -128,6 +129,17 @@ public:
     {
     }
 
+    ~Daemon()
+    {
+        for (auto &[e, owned] : owned_)
+            if (e->fd >= 0)
+                close(e->fd);
+        if (epoll_ >= 0)
+            close(epoll_);
+    }
+    Daemon(const Daemon &) = delete;
+    Daemon &operator=(const Daemon &) = delete;
+
     Card &card() { return card_; }
 
     bool start(bool publish, std::string *error)
@@ -168,7 +180,8 @@ public:
             return false;
         }
         controlInode_ = inodeOf(controlPath_);
-        add(new Endpoint(Endpoint::ControlListener, cfd), EPOLLIN);
+        controlListener_ = new Endpoint(Endpoint::ControlListener, cfd);
+        add(controlListener_, EPOLLIN);
         return true;
     }
 
@@ -223,8 +236,11 @@ public:
     size_t connections() const override { return clients_.size(); }
 
 private:
+    // Takes `e` over (once) and watches it.
     void add(Endpoint *e, uint32_t events)
     {
+        if (!owned_.count(e))
+            owned_.emplace(e, std::unique_ptr<Endpoint>(e));
         epoll_event ev{};
         ev.events = events;
         ev.data.ptr = e;
@@ -254,9 +270,11 @@ private:
         }
         if (e->kind == Endpoint::Client)
             waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), e), waiting_.end());
-        if (e->kind == Endpoint::ControlClient)
-            --controlCount_;
-        graveyard_.emplace_back(e);
+        if (e->kind == Endpoint::ControlClient && controlCount_-- == kMaxControlConnections)
+            add(controlListener_, EPOLLIN);
+        auto it = owned_.find(e);
+        graveyard_.push_back(std::move(it->second));
+        owned_.erase(it);
     }
 
     int timeoutMs() const
@@ -273,6 +291,8 @@ private:
 
     void runTimers()
     {
+        if (waiting_.empty() && !acceptResumeAt_)
+            return;  // the usual case: no clock read per call
         const int64_t now = nowMs();
         if (acceptResumeAt_ && now >= acceptResumeAt_ && service_) {
             acceptResumeAt_ = 0;
@@ -304,7 +324,7 @@ private:
             break;
         }
         case Endpoint::Service: acceptClients(); break;
-        case Endpoint::ControlListener: acceptControl(e->fd); break;
+        case Endpoint::ControlListener: acceptControl(); break;
         case Endpoint::Client: onClient(static_cast<ClientConn *>(e), events); break;
         case Endpoint::ControlClient: onControl(static_cast<ControlConn *>(e)); break;
         }
@@ -379,19 +399,17 @@ private:
         return true;
     }
 
-    void acceptControl(int listener)
+    void acceptControl()
     {
-        for (;;) {
-            int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        while (controlCount_ < kMaxControlConnections) {
+            int fd = accept4(controlListener_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 return;
-            if (controlCount_ >= kMaxControlConnections) {
-                close(fd);
-                continue;
-            }
             ++controlCount_;
             add(new ControlConn(Endpoint::ControlClient, fd), EPOLLIN);
         }
+        // Full: further tools wait in the backlog until a slot frees.
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, controlListener_->fd, nullptr);
     }
 
     void onControl(ControlConn *c)
@@ -448,12 +466,14 @@ private:
     int epoll_ = -1;
     bool stop_ = false;
     Endpoint *service_ = nullptr;
+    Endpoint *controlListener_ = nullptr;
     ino_t serviceInode_ = 0;
     ino_t controlInode_ = 0;
     int64_t acceptResumeAt_ = 0;
     std::vector<ClientConn *> clients_;
     std::vector<ClientConn *> waiting_;
     size_t controlCount_ = 0;
+    std::unordered_map<Endpoint *, std::unique_ptr<Endpoint>> owned_;
     std::vector<std::unique_ptr<Endpoint>> graveyard_;
 
     Card card_;
@@ -537,7 +557,7 @@ int main(int argc, char **argv)
     if (!scenarioPath.empty()) {
         std::string json;
         Scenario scenario;
-        if (!readFile(scenarioPath, json, velto::sim::control::kMaxBody, &error) ||
+        if (!readFile(scenarioPath, json, velto::sim::control::kMaxFile, &error) ||
             !parseScenario(json, scenario, &error)) {
             std::cerr << "velto-simd: scenario " << scenarioPath << ": " << error << "\n";
             return 2;

@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     // Files travel by content: the daemon may run elsewhere in the tree.
     if (args[0] == "scenario" || args[0] == "raw-scan-list") {
         std::string content, error;
-        if (!velto::sim::readFile(args[1], content, control::kMaxBody, &error))
+        if (!velto::sim::readFile(args[1], content, control::kMaxFile, &error))
             return fail(kRefused, error);
         args[1] = std::move(content);
     }

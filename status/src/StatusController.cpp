@@ -1,8 +1,7 @@
 #include "StatusController.h"
 
-#include "InstallPaths.h"
-
 #include "velto/LocalizedStrings.h"
+#include "velto/PrefPaneLocations.h"
 #include "velto/SystemLog.h"
 #include "velto/VeltoNIC.h"
 
@@ -77,7 +76,8 @@ QString StatusController::prefsHostPath()
     const QString env = qEnvironmentVariable("VELTO_PREFS_HOST");
     if (!env.isEmpty())
         return env;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" VELTO_PREFS_HOST_RELATIVE));
+    // Installed side by side with this program.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/velto-prefs"));
 }
 
 QString StatusController::paneBundlePath()
@@ -85,7 +85,10 @@ QString StatusController::paneBundlePath()
     const QString env = qEnvironmentVariable("VELTO_PANE_BUNDLE");
     if (!env.isEmpty())
         return env;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" VELTO_PANE_BUNDLE_RELATIVE));
+    // Relative to this program's folder, so a relocated prefix still works.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QLatin1String(velto::prefpanes::kPaneDirFromBinDir) + QLatin1Char('/') +
+                           QString::fromUtf8(velto::prefpanes::kAdaptorPaneBundle));
 }
 
 QAction *StatusController::itemWithTag(int tag) const

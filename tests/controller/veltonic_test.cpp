@@ -1,5 +1,6 @@
 // The adaptor controller against velto-simd running as a real process; the
 // simulator's call log shows which driver calls were made, in which order.
+#include "velto/PreferredNetworks.h"
 #include "velto/VeltoNIC.h"
 
 #include "SimDaemon.h"
@@ -419,6 +420,39 @@ TEST_F(ControllerTest, ConnectMakesItsCallsInOrder)
     sim.resetCalls();
     sim.ctlOk({"fail", "32", "0x99", "1"});
     EXPECT_FALSE(nic.connectTo(open));
+    EXPECT_EQ(methods(sim), (std::vector<uint32_t>{32, 4, 35, 12}));
+}
+
+// A key read from a file may hold more than 13 values; the driver's buffer
+// holds 13, so such a key is refused without a driver call.
+TEST_F(ControllerTest, OversizedKeyFromAFileIsRefused)
+{
+    QFile fixture(QStringLiteral(VELTO_ARCHIVE_FIXTURE));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray xml = fixture.readAll();
+    // Object 12 lists the five values of the shared text key; make it fourteen.
+    const QByteArray last = "<dict><key>CF$UID</key><integer>25</integer></dict>";
+    const int at = xml.indexOf(last);
+    ASSERT_GT(at, 0);
+    QByteArray extra;
+    for (int i = 0; i < 9; ++i)
+        extra += "<dict><key>CF$UID</key><integer>15</integer></dict>";
+    xml.insert(at + last.size(), extra);
+    auto list = PreferredNetworks::listFromArchivedData(xml);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_FALSE(list->empty());
+    NetProperties &record = *list->front();
+    record.setWepKeyIndex(0);
+    ASSERT_TRUE(record.wepKey());
+    ASSERT_EQ(record.wepKey()->key().size(), 14u);
+
+    EXPECT_FALSE(nic.setNetWepKey(record.wepKey(), 0));
+    EXPECT_TRUE(sim.calls().empty());
+    EXPECT_NE(nic.netProps()->wepKey(), record.wepKey());
+
+    // connectTo goes on after the refused key and reports the failure.
+    record.setPrivacy(PrivacyWEP);
+    EXPECT_FALSE(nic.connectTo(record));
     EXPECT_EQ(methods(sim), (std::vector<uint32_t>{32, 4, 35, 12}));
 }
 

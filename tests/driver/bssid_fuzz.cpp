@@ -5,6 +5,7 @@
 #include <velto/veltoAPI.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -50,7 +51,8 @@ kern_return_t IOConnectMethodScalarIStructureO(io_connect_t, uint32_t index, uin
     if (index != 22)
         return kIOReturnUnsupported;
     size_t n = gSize < *size ? gSize : *size;
-    std::memcpy(buffer, gData, n);
+    if (n)
+        std::memcpy(buffer, gData, n);
     *size = IOByteCount(n);
     return 0;
 }

@@ -3,10 +3,14 @@
 //   (a) one scalar call (GetLinkQuality) through velto-simd
 //       vs. one request/reply over a connected socket pair between two processes;
 //   (b) VeltoAdapterIsAvailable (lookup, connect, one call, close)
-//       vs. a bare connect, one request/reply and close.
+//       vs. a bare connect, one request/reply and close;
+//   (c) one status poll as the front ends run it (cardIsPresent,
+//       updateNetProperties, updateCardProperties)
+//       vs. the same number of bare round trips (one of them with a connect).
 // Every process of both sides is pinned to the same CPU (sched_setaffinity),
 // so the two sides pay the same wake-up costs; medians over many calls.
 #include <velto/iokit_wire.h>
+#include <velto/VeltoNIC.h>
 #include <velto/veltoAPI.h>
 
 #include <algorithm>
@@ -85,6 +89,20 @@ pid_t startSimd(const char *simd, const std::string &registry, int cpu)
 }
 
 }  // namespace
+
+// The driver calls the simulator logged since the last reset.
+int loggedCalls(const std::string &registry)
+{
+    std::string command = std::string(VELTO_SIMCTL_PATH) + " --registry '" + registry + "' calls";
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return -1;
+    int lines = 0;
+    for (int c; (c = fgetc(p)) != EOF;)
+        lines += c == '\n';
+    pclose(p);
+    return lines;
+}
 
 int main(int argc, char **argv)
 {
@@ -172,6 +190,21 @@ int main(int argc, char **argv)
     waitpid(acceptor, nullptr, 0);
     close(listener);
 
+    // (c) one status poll
+    VeltoNIC nic;
+    nic.attachToDriver();
+    auto poll = [&] {
+        nic.cardIsPresent();
+        nic.updateNetProperties();
+        nic.updateCardProperties();
+    };
+    std::system((std::string(VELTO_SIMCTL_PATH) + " --registry '" + registry + "' reset-calls").c_str());
+    poll();
+    const int roundTrips = loggedCalls(registry);
+    double pollNs = measure(iterations / 10, poll);
+    double barePollNs = bareConnectNs + (roundTrips - 1) * bareNs;
+    nic.detachFromDriver();
+
     kill(simdPid, SIGTERM);
     waitpid(simdPid, nullptr, 0);
     unlink(barePath.c_str());
@@ -185,5 +218,8 @@ int main(int argc, char **argv)
     std::printf("(b) VeltoAdapterIsAvailable            %8.0f ns\n", probeNs);
     std::printf("    bare connect + request/reply + close %6.0f ns\n", bareConnectNs);
     std::printf("    ratio                              %8.2f  (target <= 1.50)\n", probeNs / bareConnectNs);
+    std::printf("(c) one status poll (%d driver round trips) %6.0f ns  (target < 1 ms)\n", roundTrips, pollNs);
+    std::printf("    same number of bare round trips      %6.0f ns\n", barePollNs);
+    std::printf("    ratio                              %8.2f  (target <= 1.30)\n", pollNs / barePollNs);
     return 0;
 }

@@ -189,13 +189,21 @@ void SimDaemon::start()
 SimDaemon::~SimDaemon()
 {
     if (pid_) {
-        ::kill(pid_, SIGTERM);
+        // SIGCONT first: a stopped daemon must run to act on SIGTERM, and a
+        // SIGCONT arriving during its exit can upset the leak checker.
         ::kill(pid_, SIGCONT);
-        int status;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
         if (!waitForExit(&status, kStopTimeoutMs)) {
             ::kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
             pid_ = 0;
+            // Slow under heavy load with sanitizers; the simulator's own tests
+            // check that SIGTERM ends it cleanly.
+            std::cerr << "SimDaemon: velto-simd did not stop within 2 s of SIGTERM; killed\n";
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            // A crash or a sanitizer report during the test ends up here.
+            ADD_FAILURE() << "velto-simd ended with wait status " << status;
         }
     }
     if (!registry_.empty())

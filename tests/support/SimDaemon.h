@@ -26,8 +26,10 @@ public:
     // networks in range. Use demoScenarioPath() for the demo.
     // A daemon that fails to start records a GoogleTest failure.
     explicit SimDaemon(const std::string &scenario = "", bool unplugged = false);
-    // SIGTERM (and SIGCONT, should it be stopped), wait, remove the folder;
+    // SIGCONT (should it be stopped) and SIGTERM, wait, remove the folder;
     // SIGKILL if it does not exit within 2 s. Restores VELTO_REGISTRY.
+    // A daemon that did not exit with status 0 (it crashed, or a sanitizer
+    // reported) records a GoogleTest failure.
     ~SimDaemon();
     SimDaemon(const SimDaemon &) = delete;
     SimDaemon &operator=(const SimDaemon &) = delete;

@@ -112,7 +112,7 @@ std::vector<std::string> listInstances(const std::string &dir, const std::string
             if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
                 continue;
             std::string digits = name.substr(prefix.size());
-            if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+            if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
                 continue;
             found.emplace_back(std::stoul(digits), dir + "/" + name);
         }

@@ -98,10 +98,10 @@ int listenAt(const std::string &path, std::string *error)
         *error = std::string("socket: ") + std::strerror(errno);
         return -1;
     }
-    mode_t old = umask(0177);
-    int rc = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    umask(old);
-    if (rc != 0 || listen(fd, SOMAXCONN) != 0) {
+    // The registry folder is already closed to others; chmod rather than
+    // umask, which would change the whole process's mask.
+    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
+        listen(fd, SOMAXCONN) != 0) {
         *error = "cannot listen at " + path + ": " + std::strerror(errno);
         close(fd);
         return -1;

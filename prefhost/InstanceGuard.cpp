@@ -1,0 +1,120 @@
+#include "InstanceGuard.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace velto {
+
+namespace {
+
+const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
+const QByteArray kRaisedAnswer = QByteArrayLiteral("raised\n");
+
+} // namespace
+
+InstanceGuard::InstanceGuard(const QString &key, QObject *parent) : QObject(parent)
+{
+    // The runtime folder is private to the user, so the socket is per user.
+    // A hash keeps the name short for sun_path whatever the bundle path is.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    m_socketPath = folder + QStringLiteral("/velto-prefs-") + QString::fromLatin1(hash);
+}
+
+InstanceGuard::~InstanceGuard() = default;
+
+QString InstanceGuard::keyForBundle(const QString &bundlePath)
+{
+    const QFileInfo info(bundlePath);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString InstanceGuard::socketPath() const
+{
+    return m_socketPath;
+}
+
+QString InstanceGuard::errorString() const
+{
+    return m_errorString;
+}
+
+InstanceGuard::Ask InstanceGuard::askRunning(int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return Ask::NoServer;
+    socket.write(kRaiseRequest);
+    socket.waitForBytesWritten(timeoutMs);
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
+        answer += socket.readAll();
+    return answer == kRaisedAnswer ? Ask::Raised : Ask::NoAnswer;
+}
+
+InstanceGuard::Claim InstanceGuard::claim(int timeoutMs)
+{
+    m_errorString.clear();
+    switch (askRunning(timeoutMs)) {
+    case Ask::Raised:
+        return Claim::RaisedOther;
+    case Ask::NoAnswer:
+        m_errorString = QStringLiteral("%1: the running host did not answer").arg(m_socketPath);
+        return Claim::Unguarded;
+    case Ask::NoServer:
+        break;
+    }
+
+    delete m_server;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
+        // Either a host started just now, or one died and left its socket.
+        const Ask again = askRunning(timeoutMs);
+        if (again == Ask::Raised)
+            return Claim::RaisedOther;
+        if (again == Ask::NoServer) {
+            QLocalServer::removeServer(m_socketPath);
+            m_server->listen(m_socketPath);
+        }
+    }
+    if (!m_server->isListening()) {
+        m_errorString = QStringLiteral("%1: cannot listen: %2").arg(m_socketPath, m_server->errorString());
+        delete m_server;
+        m_server = nullptr;
+        return Claim::Unguarded;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &InstanceGuard::acceptConnections);
+    return Claim::First;
+}
+
+void InstanceGuard::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                // Requests are one short line; anything longer is not ours.
+                if (socket->bytesAvailable() > kRaiseRequest.size())
+                    socket->abort();
+                return;
+            }
+            if (socket->readLine() == kRaiseRequest) {
+                emit raiseRequested();
+                socket->write(kRaisedAnswer);
+                socket->flush();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+} // namespace velto

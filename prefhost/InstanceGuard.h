@@ -1,0 +1,60 @@
+// One host window per user and bundle: the first velto-prefs for a bundle
+// listens on a local socket in the user's runtime folder; a later one asks it
+// to come to the front and exits.
+//
+// Protocol: the newcomer sends "raise\n"; the running host brings its window
+// to the front and answers "raised\n".
+#ifndef VELTO_INSTANCEGUARD_H
+#define VELTO_INSTANCEGUARD_H
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace velto {
+
+class InstanceGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        First,        // this process is the one; it now listens
+        RaisedOther,  // a running host was asked to the front and answered
+        Unguarded,    // no socket could be set up, or the other did not answer
+    };
+
+    // key: what makes two hosts the same (see keyForBundle).
+    explicit InstanceGuard(const QString &key, QObject *parent = nullptr);
+    ~InstanceGuard() override;
+
+    // Hands over to a running host, or becomes the one. Blocks at most about
+    // timeoutMs; call before the event loop runs.
+    Claim claim(int timeoutMs = 2000);
+
+    QString socketPath() const;
+    // Why the last claim() returned Unguarded.
+    QString errorString() const;
+
+    // The key of a bundle folder: its canonical path, so two spellings of
+    // one bundle meet.
+    static QString keyForBundle(const QString &bundlePath);
+
+signals:
+    // Another host asked this one to come to the front.
+    void raiseRequested();
+
+private:
+    enum class Ask { Raised, NoServer, NoAnswer };
+    Ask askRunning(int timeoutMs);
+    void acceptConnections();
+
+    QString m_socketPath;
+    QLocalServer *m_server = nullptr;
+    QString m_errorString;
+};
+
+} // namespace velto
+
+#endif
