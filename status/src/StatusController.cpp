@@ -168,8 +168,11 @@ void StatusController::awakeFromNib()
 
     m_statusBarItem->setContextMenu(m_menu);
     // The menu is the item's only interface, so a plain click opens it too.
+    // Only where the item has a place on screen (the X tray); a
+    // StatusNotifier host opens the exported menu itself.
     connect(m_statusBarItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (m_menu && reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+        if (m_menu && reason == QSystemTrayIcon::Trigger && !m_menu->isVisible() &&
+            m_statusBarItem->geometry().isValid())
             m_menu->popup(QCursor::pos());
     });
     showImage(m_imageNone);
