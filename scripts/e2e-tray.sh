@@ -83,14 +83,13 @@ wait_for() {
     done
 }
 
-# A display number nobody uses.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$(( display + 1 )); done
-export DISPLAY=:$display
-step "Xvfb on $DISPLAY"
-Xvfb "$DISPLAY" -screen 0 320x240x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The X server picks a free display itself and writes its number when ready.
+Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-wait_for 10 "the X server" xwininfo -root
+wait_for 10 "the X server" grep -q '[0-9]' "$work/display"
+export DISPLAY=:$(tr -dc '0-9' <"$work/display")
+wait_for 10 "the X server to answer" xwininfo -root
+step "Xvfb on $DISPLAY"
 
 # The simulated adaptor, on a private registry; VeltoStatus joins "Harbour"
 # from a private home folder's preferred networks file.
