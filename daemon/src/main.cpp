@@ -1,0 +1,79 @@
+// veltoStatD: waits for the Velto adaptor and starts the status application
+// each time the card is plugged in.
+//
+//   veltoStatD [-f|--foreground] [--] <status app executable path>
+//
+// Without -f the program detaches into the background (as a classic
+// daemon); -f keeps it in the foreground, for systemd and for tests.
+#include "Launcher.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The status application is started after the daemon has changed its
+// working folder to the root, so a relative path is anchored here first.
+std::string absolutePath(const std::string &path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    std::string cwd;
+    if (char *dir = getcwd(nullptr, 0)) {
+        cwd = dir;
+        std::free(dir);
+    }
+    if (cwd.empty())
+        return path;
+    return cwd + (cwd.back() == '/' ? "" : "/") + path;
+}
+
+// Testing hook: VELTO_STATD_INTERVAL_MS shortens the one-second wait between
+// checks (0 to 60000); anything else keeps one second.
+std::chrono::milliseconds checkInterval()
+{
+    const char *text = std::getenv("VELTO_STATD_INTERVAL_MS");
+    if (text && *text) {
+        char *end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end == '\0' && ms >= 0 && ms <= 60'000)
+            return std::chrono::milliseconds(ms);
+    }
+    return std::chrono::seconds(1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool foreground = false;
+    const char *path = nullptr;
+    for (int i = 1; i < argc && !path; ++i) {
+        if (std::strcmp(argv[i], "-f") == 0 || std::strcmp(argv[i], "--foreground") == 0) {
+            foreground = true;
+        } else if (std::strcmp(argv[i], "--") == 0) {
+            if (i + 1 < argc)
+                path = argv[i + 1];
+            break;
+        } else {
+            path = argv[i];  // further arguments are ignored
+        }
+    }
+    if (!path) {
+        std::printf("Usage is: veltoStatD <status app executable path> ");
+        std::fflush(stdout);
+        return -1;
+    }
+
+    Launcher launcher(absolutePath(path));
+    if (!foreground) {
+        // Root folder, null streams, new session; the result does not matter
+        // (a daemon that could not detach still does its job).
+        [[maybe_unused]] const int detached = daemon(0, 0);
+    }
+    launcher.run(checkInterval());
+}

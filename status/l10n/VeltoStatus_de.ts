@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>VeltoStatus</name>
+    <message>
+        <source>TitleStr</source>
+        <translation>Velto-Funknetz</translation>
+    </message>
+    <message>
+        <source>WirelessNetStr</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>LinkQualityStr</source>
+        <translation>Verbindungsqualität</translation>
+    </message>
+    <message>
+        <source>DataRateStr</source>
+        <translation>Datenrate</translation>
+    </message>
+    <message>
+        <source>CardOnStr</source>
+        <translation>Funk: Ein</translation>
+    </message>
+    <message>
+        <source>CardOffStr</source>
+        <translation>Funk: Aus</translation>
+    </message>
+    <message>
+        <source>TurnCardOffStr</source>
+        <translation>Funk &amp;ausschalten</translation>
+    </message>
+    <message>
+        <source>TurnCardOnStr</source>
+        <translation>Funk &amp;einschalten</translation>
+    </message>
+    <message>
+        <source>ConfigureStr</source>
+        <translation>&amp;Velto-Einstellungen öffnen…</translation>
+    </message>
+    <message>
+        <source>QuitStr</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+</context>
+</TS>

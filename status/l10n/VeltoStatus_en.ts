@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>VeltoStatus</name>
+    <message>
+        <source>TitleStr</source>
+        <translation>Velto Wireless</translation>
+    </message>
+    <message>
+        <source>WirelessNetStr</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>LinkQualityStr</source>
+        <translation>Link Quality</translation>
+    </message>
+    <message>
+        <source>DataRateStr</source>
+        <translation>Data Rate</translation>
+    </message>
+    <message>
+        <source>CardOnStr</source>
+        <translation>Radio: On</translation>
+    </message>
+    <message>
+        <source>CardOffStr</source>
+        <translation>Radio: Off</translation>
+    </message>
+    <message>
+        <source>TurnCardOffStr</source>
+        <translation>Turn Radio &amp;Off</translation>
+    </message>
+    <message>
+        <source>TurnCardOnStr</source>
+        <translation>Turn Radio &amp;On</translation>
+    </message>
+    <message>
+        <source>ConfigureStr</source>
+        <translation>Open Velto &amp;Preferences…</translation>
+    </message>
+    <message>
+        <source>QuitStr</source>
+        <translation>&amp;Quit</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,352 @@
+#include "StatusController.h"
+
+#include "velto/LocalizedStrings.h"
+#include "velto/PrefPaneLocations.h"
+#include "velto/SystemLog.h"
+#include "velto/VeltoNIC.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+const QString kBundle = QStringLiteral("veltoStatus");
+const QString kTable = QStringLiteral("VeltoStatus");
+const QString kFallback = QStringLiteral("default");
+
+enum Tag {
+    TagNetName = 1,
+    TagRadioState = 2,
+    TagRadioCommand = 3,
+    TagCommand4 = 4,
+    TagCommand5 = 5,
+    TagLinkQuality = 6,
+    TagDataRate = 7,
+    TagTitle = 8,
+};
+
+// "%@: %@" with the label first.
+QString infoLine(const QString &labelKey, const QString &value)
+{
+    return QStringLiteral("%1: %2").arg(StatusController::localizedString(labelKey), value);
+}
+
+// Blocks the thread: the driver is given time to settle, and nothing else
+// may run in between (the menu is not yet set up).
+void wait(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+} // namespace
+
+StatusController::StatusController() : StatusController(Options{}) {}
+
+StatusController::StatusController(const Options &options, QObject *parent)
+    : QObject(parent), m_options(options), m_veltoNIC(std::make_unique<VeltoNIC>())
+{
+}
+
+StatusController::~StatusController()
+{
+    if (m_statusTimer)
+        m_statusTimer->stop();
+    // The driver connection is not closed on purpose: the process ends here
+    // and the driver cleans up after its clients.
+}
+
+QString StatusController::localizedString(const QString &key)
+{
+    return velto::LocalizedStrings::lookup(kBundle, kTable, key, kFallback);
+}
+
+QString StatusController::prefsHostPath()
+{
+    const QString env = qEnvironmentVariable("VELTO_PREFS_HOST");
+    if (!env.isEmpty())
+        return env;
+    // Installed side by side with this program.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/velto-prefs"));
+}
+
+QString StatusController::paneBundlePath()
+{
+    const QString env = qEnvironmentVariable("VELTO_PANE_BUNDLE");
+    if (!env.isEmpty())
+        return env;
+    // Relative to this program's folder, so a relocated prefix still works.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QLatin1String(velto::prefpanes::kPaneDirFromBinDir) + QLatin1Char('/') +
+                           QString::fromUtf8(velto::prefpanes::kAdaptorPaneBundle));
+}
+
+QAction *StatusController::itemWithTag(int tag) const
+{
+    if (!m_menu)
+        return nullptr;
+    // Depth-first, so a layout may group lines in submenus.
+    QList<QMenu *> menus{m_menu.data()};
+    while (!menus.isEmpty()) {
+        QMenu *menu = menus.takeFirst();
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator() && action->data().isValid() && action->data().toInt() == tag)
+                return action;
+            if (action->menu())
+                menus.append(action->menu());
+        }
+    }
+    return nullptr;
+}
+
+bool StatusController::isPolling() const
+{
+    return m_statusTimer && m_statusTimer->isActive();
+}
+
+QIcon StatusController::image(const QString &name) const
+{
+    const std::pair<const char *, const QIcon *> images[] = {
+        {"signalNone", &m_imageNone},
+        {"signalPoor", &m_imagePoor},
+        {"signalPoorNotAssoc", &m_imagePoorNotAssoc},
+        {"signalFair", &m_imageFair},
+        {"signalFairNotAssoc", &m_imageFairNotAssoc},
+        {"signalGood", &m_imageGood},
+        {"signalGoodNotAssoc", &m_imageGoodNotAssoc},
+        {"signalExcellent", &m_imageExcellent},
+        {"signalExcellentNotAssoc", &m_imageExcellentNotAssoc},
+    };
+    for (const auto &[n, icon] : images)
+        if (name == QLatin1String(n))
+            return *icon;
+    return {};
+}
+
+QIcon StatusController::loadImage(const QString &name) const
+{
+    // Looked up by name and type "GIF"; a high-density variant "<name>@2x"
+    // is added when present. A missing file leaves the icon empty.
+    const QString base = m_options.resourceRoot + QLatin1Char('/') + name;
+    QIcon icon;
+    for (const QString &type : {QStringLiteral("GIF"), QStringLiteral("gif")}) {
+        const QString path = base + QLatin1Char('.') + type;
+        if (!QFileInfo::exists(path))
+            continue;
+        icon.addFile(path);
+        const QString large = base + QStringLiteral("@2x.") + type;
+        if (QFileInfo::exists(large))
+            icon.addFile(large);
+        break;
+    }
+    return icon;
+}
+
+void StatusController::awakeFromNib()
+{
+    m_statusBarItem = new QSystemTrayIcon(this);
+
+    m_imageNone = loadImage(QStringLiteral("signalNone"));
+    m_imagePoor = loadImage(QStringLiteral("signalPoor"));
+    m_imagePoorNotAssoc = loadImage(QStringLiteral("signalPoorNotAssoc"));
+    m_imageFair = loadImage(QStringLiteral("signalFair"));
+    m_imageFairNotAssoc = loadImage(QStringLiteral("signalFairNotAssoc"));
+    m_imageGood = loadImage(QStringLiteral("signalGood"));
+    m_imageGoodNotAssoc = loadImage(QStringLiteral("signalGoodNotAssoc"));
+    m_imageExcellent = loadImage(QStringLiteral("signalExcellent"));
+    m_imageExcellentNotAssoc = loadImage(QStringLiteral("signalExcellentNotAssoc"));
+
+    m_statusBarItem->setContextMenu(m_menu);
+    // The menu is the item's only interface, so a plain click opens it too.
+    // Only where the item has a place on screen (the X tray); a
+    // StatusNotifier host opens the exported menu itself.
+    connect(m_statusBarItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (m_menu && reason == QSystemTrayIcon::Trigger && !m_menu->isVisible() &&
+            m_statusBarItem->geometry().isValid())
+            m_menu->popup(QCursor::pos());
+    });
+    showImage(m_imageNone);
+    m_statusBarItem->setToolTip(localizedString(QStringLiteral("TitleStr")));
+    showStatusItemWhenTrayAvailable();
+
+    wait(m_options.startupWaitMs);
+
+    if (!m_veltoNIC->attachToDriver()) {
+        velto::systemLog(QStringLiteral("Cannot initialize driver API"));
+        terminate();
+        return;
+    }
+
+    _loadPrefNets();
+    if (!m_prefNets.empty() && m_prefNets.front())
+        m_veltoNIC->connectTo(*m_prefNets.front());
+
+    wait(m_options.startupWaitMs);
+
+    // Network first: the decryption status depends on the privacy just read.
+    m_veltoNIC->updateNetProperties();
+    m_veltoNIC->updateCardProperties();
+    m_veltoNIC->updateCardInfo();
+
+    if (m_menu) {
+        // Qt menus have no automatic enabling; every state is set here.
+        for (auto [tag, enabled] : {std::pair{TagRadioState, false}, {TagRadioCommand, true}, {TagTitle, false},
+                                    {TagNetName, false}, {TagLinkQuality, false}, {TagDataRate, false},
+                                    {TagCommand4, true}, {TagCommand5, true}})
+            setItemEnabled(tag, enabled);
+    }
+    _setRadioMenuItems();
+    setItemTitle(TagTitle, localizedString(QStringLiteral("TitleStr")));
+    setInfoLines(*m_veltoNIC->netProps());
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(m_options.pollIntervalMs);
+    connect(m_statusTimer, &QTimer::timeout, this, &StatusController::tick);
+    m_statusTimer->start();
+}
+
+void StatusController::tick()
+{
+    pollStatus();
+    if (isPolling())
+        showStatusItemWhenTrayAvailable();
+}
+
+void StatusController::pollStatus()
+{
+    if (!m_veltoNIC->cardIsPresent()) {
+        terminate();
+        return;
+    }
+    m_veltoNIC->updateNetProperties();
+    m_veltoNIC->updateCardProperties();
+    _setRadioMenuItems();
+
+    const std::shared_ptr<NetProperties> net = m_veltoNIC->netProps();
+    const int32_t q = net->linkQuality();
+    const QIcon *working = &m_imageNone;
+    const QIcon *notWorking = &m_imageNone;
+    if (q > 11) {
+        working = &m_imageExcellent;
+        notWorking = &m_imageExcellentNotAssoc;
+    } else if (q > 7) {
+        working = &m_imageGood;
+        notWorking = &m_imageGoodNotAssoc;
+    } else if (q > 3) {
+        working = &m_imageFair;
+        notWorking = &m_imageFairNotAssoc;
+    } else if (q > 0) {
+        working = &m_imagePoor;
+        notWorking = &m_imagePoorNotAssoc;
+    }
+    const bool linkWorks = net->linkState() == LinkStateConnected && m_veltoNIC->cardDecryptionGood();
+    showImage(linkWorks ? *working : *notWorking);
+
+    setInfoLines(*net);
+}
+
+void StatusController::toggleRadio()
+{
+    const RadioState next = m_veltoNIC->cardRadioState() == RadioStateOn ? RadioStateOff : RadioStateOn;
+    m_veltoNIC->setCardRadioState(next);
+    _setRadioMenuItems();
+}
+
+void StatusController::configure()
+{
+    // No shell: the paths go to the host program as they are. A missing host
+    // or pane simply does nothing, like a pane that is not installed.
+    QProcess::startDetached(prefsHostPath(), {paneBundlePath()});
+}
+
+void StatusController::terminate()
+{
+    if (m_statusTimer)
+        m_statusTimer->stop();
+    emit terminateRequested();
+}
+
+void StatusController::_setRadioMenuItems()
+{
+    const bool on = m_veltoNIC->cardRadioState() == RadioStateOn;
+    setItemTitle(TagRadioState, localizedString(on ? QStringLiteral("CardOnStr") : QStringLiteral("CardOffStr")));
+    setItemTitle(TagRadioCommand,
+                 localizedString(on ? QStringLiteral("TurnCardOffStr") : QStringLiteral("TurnCardOnStr")));
+}
+
+void StatusController::_loadPrefNets()
+{
+    m_prefNets = PreferredNetworks::load();
+}
+
+void StatusController::showImage(const QIcon &image)
+{
+    // The same icon is not sent again each second: a tray host may redraw
+    // (or receive the pixmaps over D-Bus) on every change.
+    if (m_statusBarItem && (m_statusBarItem->icon().cacheKey() != image.cacheKey() ||
+                            m_statusBarItem->icon().isNull() != image.isNull()))
+        m_statusBarItem->setIcon(image);
+}
+
+void StatusController::setInfoLines(const NetProperties &net)
+{
+    m_strNetName = infoLine(QStringLiteral("WirelessNetStr"), net.name());
+    m_strLinkQuality = infoLine(QStringLiteral("LinkQualityStr"), net.linkQualityStr());
+    m_strDataRate = infoLine(QStringLiteral("DataRateStr"), net.dataRateStr());
+    setItemTitle(TagNetName, m_strNetName);
+    setItemTitle(TagLinkQuality, m_strLinkQuality);
+    setItemTitle(TagDataRate, m_strDataRate);
+    updateToolTip();
+}
+
+void StatusController::updateToolTip()
+{
+    if (!m_statusBarItem)
+        return;
+    const QString tip = localizedString(QStringLiteral("TitleStr")) + QLatin1Char('\n') + m_strNetName +
+                        QLatin1Char('\n') + m_strLinkQuality + QLatin1Char('\n') + m_strDataRate;
+    // Unchanged text is not sent again: on some desktops every change is a
+    // round trip to the tray host.
+    if (m_statusBarItem->toolTip() != tip)
+        m_statusBarItem->setToolTip(tip);
+}
+
+void StatusController::setItemTitle(int tag, const QString &title)
+{
+    if (QAction *item = itemWithTag(tag)) {
+        if (item->text() != title)
+            item->setText(title);
+    }
+}
+
+void StatusController::setItemEnabled(int tag, bool enabled)
+{
+    if (QAction *item = itemWithTag(tag))
+        item->setEnabled(enabled);
+}
+
+void StatusController::showStatusItemWhenTrayAvailable()
+{
+    if (!m_statusBarItem || m_statusBarItem->isVisible())
+        return;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_statusBarItem->show();
+        if (m_bLoggedTrayWait)
+            velto::systemLog(QStringLiteral("System tray available; showing the status item"));
+        return;
+    }
+    if (!m_bLoggedTrayWait) {
+        m_bLoggedTrayWait = true;
+        velto::systemLog(QStringLiteral("No system tray yet; waiting for one"));
+    }
+}

@@ -1,0 +1,32 @@
+// VeltoStatus: the tray item that shows the adaptor's link quality and
+// offers its radio switch and preferences. Started by veltoStatD when the
+// card appears; quits by itself when the card goes away.
+#include "MenuLayout.h"
+#include "StatusController.h"
+
+#include "velto/SystemLog.h"
+
+#include <QApplication>
+#include <QMenu>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VeltoStatus"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    StatusController controller;
+    QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    QString error;
+    const std::unique_ptr<QMenu> menu = MenuLayout::load(QStringLiteral(":/veltoStatus/StatusMenu.json"), &controller,
+                                                         &StatusController::localizedString, &error);
+    if (!menu) {
+        velto::systemLog(QStringLiteral("Cannot load the menu layout: ") + error);
+        return 1;
+    }
+    controller.setMenu(menu.get());
+    controller.awakeFromNib();
+    return QApplication::exec();
+}
