@@ -1,6 +1,7 @@
 #include "velto/KeyedArchiver.h"
 
 #include "ArchiveFormat.h"
+#include "BinaryPlistWriter.h"
 
 #include <QHash>
 
@@ -12,27 +13,28 @@ namespace velto {
 
 using namespace archive;
 
+// The archive is written straight into a binary property list; a libplist
+// tree of it cost far more than the encoding itself (one allocation per
+// node, then a serialiser that hashes every node).
 struct KeyedArchiver::Impl {
-    // $objects, built as plain nodes and assembled at the end; a slot holds
-    // null while its record is still being written.
-    std::vector<plist_t> objects;
+    using Ref = BinaryPlistWriter::Ref;
+
+    BinaryPlistWriter plist;
+    // $objects: the object of each UID; a slot is filled in once its record
+    // is written.
+    std::vector<Ref> objects;
     QHash<QString, uint64_t> stringUids;
     QHash<int64_t, uint64_t> numberUids;
     QHash<QString, uint64_t> classUids;
     QHash<const void*, uint64_t> recordUids;
-    // Dictionaries of the records being written, innermost last.
-    std::vector<plist_t> current;
+    // Key/value pairs of the records being written, innermost record last;
+    // `frames` holds where each record's pairs begin.
+    std::vector<std::pair<Ref, Ref>> pairs;
+    std::vector<size_t> frames;
 
-    ~Impl()
+    uint64_t append(Ref object)
     {
-        for (plist_t node : objects)
-            if (node)
-                plist_free(node);
-    }
-
-    uint64_t append(plist_t node)
-    {
-        objects.push_back(node);
+        objects.push_back(object);
         return objects.size() - 1;
     }
 
@@ -41,7 +43,7 @@ struct KeyedArchiver::Impl {
         auto it = stringUids.constFind(s);
         if (it != stringUids.constEnd())
             return *it;
-        const uint64_t uid = append(plist_new_string(s.toUtf8().constData()));
+        const uint64_t uid = append(plist.text(s));
         stringUids.insert(s, uid);
         return uid;
     }
@@ -51,7 +53,7 @@ struct KeyedArchiver::Impl {
         auto it = numberUids.constFind(v);
         if (it != numberUids.constEnd())
             return *it;
-        const uint64_t uid = append(plist_new_uint(static_cast<uint64_t>(v)));
+        const uint64_t uid = append(plist.integer(v));
         numberUids.insert(v, uid);
         return uid;
     }
@@ -61,14 +63,15 @@ struct KeyedArchiver::Impl {
         auto it = classUids.constFind(name);
         if (it != classUids.constEnd())
             return *it;
-        plist_t desc = plist_new_dict();
-        plist_dict_set_item(desc, kClassName, plist_new_string(name.toUtf8().constData()));
-        plist_t classes = plist_new_array();
-        plist_array_append_item(classes, plist_new_string(name.toUtf8().constData()));
+        const Ref nameRef = plist.text(name);
+        std::vector<Ref> classes{nameRef};
         for (const char* s : supers)
-            plist_array_append_item(classes, plist_new_string(s));
-        plist_dict_set_item(desc, kClasses, classes);
-        const uint64_t uid = append(desc);
+            classes.push_back(plist.key(s));
+        const std::pair<Ref, Ref> desc[] = {
+            {plist.key(kClassName), nameRef},
+            {plist.key(kClasses), plist.array(classes.data(), classes.size())},
+        };
+        const uint64_t uid = append(plist.dict(desc, std::size(desc)));
         classUids.insert(name, uid);
         return uid;
     }
@@ -85,64 +88,78 @@ struct KeyedArchiver::Impl {
             return *it;
         // Reserve the slot first so the record precedes what it refers to,
         // and so a record reached again while it is written is referenced.
-        const uint64_t uid = append(nullptr);
+        const uint64_t uid = append(0);
         recordUids.insert(record, uid);
-        plist_t dict = plist_new_dict();
-        current.push_back(dict);
+        const size_t start = pairs.size();
+        frames.push_back(start);
         record->encodeWithCoder(coder);
-        current.pop_back();
-        plist_dict_set_item(dict, kClass, plist_new_uid(classUid(record->archiveClassName(), {kRootClass})));
-        objects[uid] = dict;
+        set(kClass, plist.uid(classUid(record->archiveClassName(), {kRootClass})));
+        frames.pop_back();
+        objects[uid] = plist.dict(pairs.data() + start, pairs.size() - start);
+        pairs.resize(start);
         return uid;
+    }
+
+    // A mutable array object: {NS.objects: [...], $class: ...}.
+    Ref arrayObject(const std::vector<Ref>& items)
+    {
+        const Ref itemsRef = plist.array(items.data(), items.size());
+        const std::pair<Ref, Ref> fields[] = {
+            {plist.key(kArrayObjects), itemsRef},
+            {plist.key(kClass), plist.uid(arrayClassUid())},
+        };
+        return plist.dict(fields, std::size(fields));
     }
 
     uint64_t numberListUid(const std::vector<int32_t>& list)
     {
-        const uint64_t uid = append(nullptr);
-        plist_t dict = plist_new_dict();
-        plist_t refs = plist_new_array();
+        const uint64_t uid = append(0);
+        std::vector<Ref> refs;
+        refs.reserve(list.size());
         for (int32_t v : list)
-            plist_array_append_item(refs, plist_new_uid(numberUid(v)));
-        plist_dict_set_item(dict, kArrayObjects, refs);
-        plist_dict_set_item(dict, kClass, plist_new_uid(arrayClassUid()));
-        objects[uid] = dict;
+            refs.push_back(plist.uid(numberUid(v)));
+        objects[uid] = arrayObject(refs);
         return uid;
     }
 
     uint64_t recordListUid(const std::vector<const KeyedArchivable*>& list, KeyedArchiver& coder)
     {
-        const uint64_t uid = append(nullptr);
-        plist_t refs = plist_new_array();
+        const uint64_t uid = append(0);
+        std::vector<Ref> refs;
+        refs.reserve(list.size());
         for (const KeyedArchivable* record : list)
-            plist_array_append_item(refs, plist_new_uid(recordUid(record, coder)));
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, kArrayObjects, refs);
-        plist_dict_set_item(dict, kClass, plist_new_uid(arrayClassUid()));
-        objects[uid] = dict;
+            refs.push_back(plist.uid(recordUid(record, coder)));
+        objects[uid] = arrayObject(refs);
         return uid;
     }
 
-    void set(const char* key, plist_t value)
+    void set(const char* key, Ref value)
     {
-        if (current.empty()) {
-            // Encode calls only make sense inside encodeWithCoder().
-            plist_free(value);
+        // Encode calls only make sense inside encodeWithCoder().
+        if (frames.empty())
             return;
+        const Ref keyRef = plist.key(key);
+        // A key encoded twice keeps its place and takes the later value.
+        for (size_t i = frames.back(); i < pairs.size(); ++i) {
+            if (pairs[i].first == keyRef) {
+                pairs[i].second = value;
+                return;
+            }
         }
-        plist_dict_set_item(current.back(), key, value);
+        pairs.emplace_back(keyRef, value);
     }
 };
 
 KeyedArchiver::KeyedArchiver() : d(std::make_unique<Impl>())
 {
-    d->append(plist_new_string(kNull));
+    d->append(d->plist.key(kNull));
 }
 
 KeyedArchiver::~KeyedArchiver() = default;
 
 void KeyedArchiver::encodeInt(int32_t value, const char* key)
 {
-    d->set(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(value))));
+    d->set(key, d->plist.integer(value));
 }
 
 void KeyedArchiver::encodeInt32(int32_t value, const char* key)
@@ -152,53 +169,54 @@ void KeyedArchiver::encodeInt32(int32_t value, const char* key)
 
 void KeyedArchiver::encodeString(const QString& value, const char* key)
 {
-    d->set(key, plist_new_uid(value.isNull() ? 0 : d->stringUid(value)));
+    d->set(key, d->plist.uid(value.isNull() ? 0 : d->stringUid(value)));
 }
 
 void KeyedArchiver::encodeNumberList(const std::vector<int32_t>* list, const char* key)
 {
-    d->set(key, plist_new_uid(list ? d->numberListUid(*list) : 0));
+    d->set(key, d->plist.uid(list ? d->numberListUid(*list) : 0));
 }
 
 void KeyedArchiver::encodeObjectList(const std::vector<const KeyedArchivable*>* list, const char* key)
 {
-    d->set(key, plist_new_uid(list ? d->recordListUid(*list, *this) : 0));
+    d->set(key, d->plist.uid(list ? d->recordListUid(*list, *this) : 0));
 }
 
 QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const KeyedArchivable*>& root,
                                                    Format format)
 {
     KeyedArchiver coder;
-    const uint64_t rootUid = coder.d->recordListUid(root, coder);
+    Impl& d = *coder.d;
+    const uint64_t rootUid = d.recordListUid(root, coder);
 
-    plist_t archive = plist_new_dict();
-    plist_dict_set_item(archive, kVersion, plist_new_uint(kVersionNumber));
-    plist_dict_set_item(archive, kArchiver, plist_new_string(kArchiverName));
-    plist_t top = plist_new_dict();
-    plist_dict_set_item(top, kRoot, plist_new_uid(rootUid));
-    plist_dict_set_item(archive, kTop, top);
-    plist_t objects = plist_new_array();
-    for (plist_t& node : coder.d->objects) {
-        plist_array_append_item(objects, node);
-        node = nullptr; // now owned by the archive
-    }
-    plist_dict_set_item(archive, kObjects, objects);
+    BinaryPlistWriter& plist = d.plist;
+    const std::pair<Impl::Ref, Impl::Ref> top[] = {{plist.key(kRoot), plist.uid(rootUid)}};
+    const std::pair<Impl::Ref, Impl::Ref> archive[] = {
+        {plist.key(kVersion), plist.integer(kVersionNumber)},
+        {plist.key(kArchiver), plist.key(kArchiverName)},
+        {plist.key(kTop), plist.dict(top, std::size(top))},
+        {plist.key(kObjects), plist.array(d.objects.data(), d.objects.size())},
+    };
+    QByteArray binary = plist.serialize(plist.dict(archive, std::size(archive)));
+    if (format == Format::Binary)
+        return binary;
 
+    // The XML form is rare (tests, inspection): let libplist render the
+    // same property list.
+    plist_t tree = nullptr;
+    plist_from_bin(binary.constData(), static_cast<uint32_t>(binary.size()), &tree);
+    // The archive holds key bytes.
+    explicit_bzero(binary.data(), static_cast<size_t>(binary.size()));
     char* out = nullptr;
     uint32_t length = 0;
-    if (format == Format::Binary)
-        plist_to_bin(archive, &out, &length);
-    else
-        plist_to_xml(archive, &out, &length);
-    plist_free(archive);
+    if (tree) {
+        plist_to_xml(tree, &out, &length);
+        plist_free(tree);
+    }
     QByteArray data(out, out ? static_cast<qsizetype>(length) : 0);
     if (out) {
-        // The archive holds key bytes.
         explicit_bzero(out, length);
-        if (format == Format::Binary)
-            plist_to_bin_free(out);
-        else
-            plist_to_xml_free(out);
+        plist_to_xml_free(out);
     }
     return data;
 }

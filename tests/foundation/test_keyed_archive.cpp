@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <plist/plist.h>
+
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +138,66 @@ TEST(KeyedArchive, BinaryFormHasTheArchiveStructure)
                              "<string>$null</string>", "<string>NSMutableArray</string>", "<key>$classes</key>",
                              "<key>NS.objects</key>"})
         EXPECT_TRUE(xml.contains(part)) << part;
+}
+
+// A record whose keys come from one buffer rewritten between calls, and
+// which encodes one key twice.
+struct BufferKeys final : KeyedArchivable {
+    QString archiveClassName() const override { return "Item"; }
+    void encodeWithCoder(KeyedArchiver& c) const override
+    {
+        char key[16];
+        std::strcpy(key, "count");
+        c.encodeInt(1, key);
+        std::strcpy(key, "label");
+        c.encodeString("first", key);
+        std::strcpy(key, "count");
+        c.encodeInt(2, key);
+    }
+};
+
+TEST(KeyedArchive, KeysAreTakenByTextAndALaterValueReplacesAnEarlierOne)
+{
+    BufferKeys item;
+    for (auto format : {KeyedArchiver::Format::Binary, KeyedArchiver::Format::Xml}) {
+        const QByteArray data = KeyedArchiver::archivedDataWithRootList({&item}, format);
+        auto list = decode(data);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->size(), 1u);
+        EXPECT_EQ((*list)[0]->label, "first");
+        EXPECT_EQ((*list)[0]->count, 2);
+    }
+    const QByteArray xml = KeyedArchiver::archivedDataWithRootList({&item}, KeyedArchiver::Format::Xml);
+    EXPECT_EQ(xml.count("<key>count</key>"), 1);
+    // The replaced value stays where the key was first written.
+    EXPECT_LT(xml.indexOf("<key>count</key>"), xml.indexOf("<key>label</key>"));
+}
+
+TEST(KeyedArchive, ArchiveNeedingWideReferencesRoundTrips)
+{
+    // Over 65536 distinct numbers: references and offsets need four bytes.
+    Item item;
+    item.numbers.emplace();
+    for (int32_t i = 0; i < 70000; ++i)
+        item.numbers->push_back(i % 2 ? -i * 30000 : i * 30000);
+    const QByteArray data = KeyedArchiver::archivedDataWithRootList({&item});
+    ASSERT_GT(data.size(), 32);
+    const char* trailer = data.constData() + data.size() - 32;
+    EXPECT_EQ(trailer[6], 4); // offset size
+    EXPECT_EQ(trailer[7], 4); // reference size
+
+    plist_t tree = nullptr;
+    plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &tree);
+    ASSERT_TRUE(tree);
+    plist_t objects = plist_dict_get_item(tree, "$objects");
+    ASSERT_TRUE(objects);
+    EXPECT_GT(plist_array_get_size(objects), 70000u);
+    plist_free(tree);
+
+    auto list = decode(data);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0]->numbers, item.numbers);
 }
 
 TEST(KeyedArchive, MissingKeysReadAsZeroOrNone)

@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <plist/plist.h>
+
+#include <climits>
 #include <csignal>
+#include <sstream>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -73,14 +78,71 @@ PreferredNetworks::List threeRecords()
     return {a, b, c};
 }
 
+// Records covering what the binary writer encodes in more than one way:
+// texts beyond ASCII (UTF-16, a surrogate pair, shorter and longer than 15
+// units), ASCII texts of 14 and 15 characters, empty texts and "no object",
+// numbers of every integer width and both signs, empty and missing number
+// lists, WEP key objects shared within and across records, and more records
+// and objects than the short count and one-byte reference forms hold.
+PreferredNetworks::List variedRecords()
+{
+    auto shared = makeKey("0123456789", WepKeyLenHex40);
+
+    auto a = std::make_shared<NetProperties>();
+    a->setName(QString::fromUtf8("Caf\xC3\xA9 \xE2\x98\x95 Z\xC3\xBCrich \xF0\x9F\x93\xB6"));
+    a->setBSSID(QString(""));
+    a->setChannel(INT32_MAX);
+    a->setDataRate(65536);
+    a->setSignalStrengthDb(INT32_MIN);
+    a->setLinkQuality(-1);
+    a->setAllowedChannels(std::make_shared<NetProperties::ChannelList>(
+        NetProperties::ChannelList{0, 1, 14, 15, 255, 256, 65535, 65536, -1, -256, INT32_MIN, INT32_MAX}));
+    setKeys(*a, {shared, makeKey(QString::fromUtf8("\xC3\xA9t\xC3\xA9!?"), WepKeyLenAscii40), shared,
+                 makeKey(QString::fromUtf8("mot de passe \xC3\xA0 \xE6\x97\xA5\xE6\x9C\xAC"), WepKeyLenApplePassword)});
+    a->setWepKeyIndex(2);
+    a->setUseWepKeyIndex(true);
+
+    auto b = std::make_shared<NetProperties>();
+    b->setName(QString(""));
+    b->setBSSID(QString::fromUtf8("\xC3\x9F"));
+    b->setAllowedChannels(std::make_shared<NetProperties::ChannelList>());
+    b->setWepKeyIndex(1);
+    b->setWepKey(shared);
+    b->setSignalStrengthDb(-100000);
+
+    auto c = std::make_shared<NetProperties>();
+    c->setName(QStringLiteral("fourteen chars"));
+    c->setBSSID(QString());
+    c->setAllowedChannels(nullptr);
+    c->setDataRate(-5);
+
+    PreferredNetworks::List list{a, b, c};
+    for (int i = 0; i < 20; ++i) {
+        auto r = std::make_shared<NetProperties>();
+        r->setName(i == 0 ? QStringLiteral("fifteen chars!!") : QStringLiteral("Network %1").arg(i));
+        r->setChannel(1 + i % 14);
+        r->setLinkQuality(i * 1000);
+        list.push_back(r);
+    }
+    // Texts the UTF-8 form cannot carry whole: they are written as before,
+    // up to a NUL and with '?' for an unpaired surrogate.
+    auto odd = std::make_shared<NetProperties>();
+    odd->setName(QStringLiteral("cut") + QChar(0) + QStringLiteral("here"));
+    odd->setBSSID(QStringLiteral("lone") + QChar(0xD800) + QStringLiteral("surrogate"));
+    list.push_back(odd);
+    return list;
+}
+
 void expectSame(NetProperties& x, NetProperties& y)
 {
     EXPECT_EQ(x.name(), y.name());
     EXPECT_EQ(x.bssid(), y.bssid());
     EXPECT_EQ(x.type(), y.type());
     EXPECT_EQ(x.channel(), y.channel());
-    ASSERT_TRUE(x.allowedChannels() && y.allowedChannels());
-    EXPECT_EQ(*x.allowedChannels(), *y.allowedChannels());
+    ASSERT_EQ(!x.allowedChannels(), !y.allowedChannels());
+    if (x.allowedChannels()) {
+        EXPECT_EQ(*x.allowedChannels(), *y.allowedChannels());
+    }
     EXPECT_EQ(x.dataRate(), y.dataRate());
     EXPECT_EQ(x.privacy(), y.privacy());
     EXPECT_EQ(x.wepKeyIndex(), y.wepKeyIndex());
@@ -256,6 +318,76 @@ TEST_F(PrefsFile, EmptyListIsSavedAsAnEmptyArchive)
     auto back = PreferredNetworks::listFromArchivedData(readFile(m_path));
     ASSERT_TRUE(back); // a valid archive, not an unreadable file
     EXPECT_TRUE(back->empty());
+}
+
+// The XML that libplist writes for a binary property list read with its
+// own binary reader; empty when libplist cannot read the data.
+std::string libplistXml(const QByteArray& binary)
+{
+    plist_t root = nullptr;
+    plist_from_bin(binary.constData(), static_cast<uint32_t>(binary.size()), &root);
+    if (!root)
+        return {};
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    std::string text = xml ? std::string(xml, length) : std::string();
+    plist_to_xml_free(xml);
+    return text;
+}
+
+// Empty when equal, else the first line that differs (the whole texts are
+// too long to read in a failure message).
+std::string firstDifference(const std::string& actual, const std::string& expected)
+{
+    std::istringstream a(actual), e(expected);
+    std::string la, le;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, la));
+        const bool moreE = static_cast<bool>(std::getline(e, le));
+        if (!moreA && !moreE)
+            return {};
+        if (moreA != moreE || la != le)
+            return "line " + std::to_string(line) + ": got \"" + (moreA ? la : "<end>") + "\", want \""
+                + (moreE ? le : "<end>") + "\"";
+    }
+}
+
+// varied-networks.bplist is variedRecords() as the earlier writer produced it
+// (a libplist tree serialised by plist_to_bin): the archive we write must
+// decode, with libplist's reader, to the same tree, key order included.
+TEST_F(PrefsFile, ArchiveDecodesToWhatTheLibplistWriterProduced)
+{
+    const auto list = variedRecords();
+    const std::string expected = libplistXml(readFile(QStringLiteral(VELTO_FIXTURES "/varied-networks.bplist")));
+    ASSERT_FALSE(expected.empty());
+
+    const QByteArray ours = PreferredNetworks::archivedData(list);
+    ASSERT_TRUE(ours.startsWith("bplist00"));
+    EXPECT_EQ(firstDifference(libplistXml(ours), expected), "");
+    // The XML form is the same tree in libplist's XML.
+    EXPECT_EQ(firstDifference(PreferredNetworks::archivedData(list, true).toStdString(), expected), "");
+
+    auto back = PreferredNetworks::listFromArchivedData(ours);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), list.size());
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(*list[i], *(*back)[i]);
+    }
+    EXPECT_EQ(back->back()->name(), "cut");
+    EXPECT_EQ(back->back()->bssid(), "lone?surrogate");
+    NetProperties& a = *(*back)[0];
+    NetProperties& b = *(*back)[1];
+    a.setWepKeyIndex(0);
+    const auto shared = a.wepKey();
+    a.setWepKeyIndex(2);
+    EXPECT_EQ(a.wepKey(), shared); // one key object in two slots
+    EXPECT_EQ(b.wepKey(), shared); // and in another record
+    EXPECT_TRUE(b.name().isEmpty() && !b.name().isNull());
+    EXPECT_TRUE((*back)[2]->bssid().isNull());
+    EXPECT_FALSE((*back)[2]->allowedChannels());
 }
 
 } // namespace
