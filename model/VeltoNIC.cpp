@@ -3,7 +3,9 @@
 #include "velto/LocalizedStrings.h"
 #include "velto/SystemLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <plist/plist.h>
 
@@ -11,8 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
+
 #ifndef VELTO_DRIVER_INFO_INSTALLED
 #define VELTO_DRIVER_INFO_INSTALLED ""
+#endif
+#ifndef VELTO_LIB_TO_DRIVER_INFO
+#define VELTO_LIB_TO_DRIVER_INFO ""
 #endif
 
 namespace {
@@ -63,6 +70,15 @@ QString VeltoNIC::driverInfoPath()
 {
     if (const char *env = std::getenv("VELTO_DRIVER_INFO"))
         return QString::fromLocal8Bit(env);
+    // Beside this library's own install prefix first: the suite may be
+    // installed somewhere other than where it was configured for.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&VeltoNIC::driverInfoPath), &info) && info.dli_fname) {
+        const QString libDir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+        const QString candidate = QDir::cleanPath(libDir + QLatin1Char('/') + QStringLiteral(VELTO_LIB_TO_DRIVER_INFO));
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
     return QStringLiteral(VELTO_DRIVER_INFO_INSTALLED);
 }
 

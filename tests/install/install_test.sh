@@ -12,9 +12,15 @@ trap cleanup EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
-for f in include/velto/veltoAPI.h include/velto/tpi.h lib/libVeltoCocoa.so bin/velto-simd bin/velto-simctl; do
+for f in include/velto/veltoAPI.h include/velto/tpi.h include/velto/VeltoNIC.h lib/libVeltoCocoa.so \
+         bin/velto-simd bin/velto-simctl bin/VeltoStatus bin/veltoStatD bin/velto-prefs \
+         "lib/velto/PreferencePanes/Velto Adaptor.prefPane/Contents/Info.plist" \
+         share/velto/Velto2.kext/Contents/Info.plist lib/systemd/user/velto-statd.service; do
   [ -e "$work/prefix/$f" ] || { echo "missing from the install: $f"; exit 1; }
 done
+
+grep -q "ExecStart=.*$work/prefix/bin/veltoStatD" "$work/prefix/lib/systemd/user/velto-statd.service" ||
+  { echo "the systemd unit does not start the installed veltoStatD"; exit 1; }
 
 cat > "$work/client.c" <<'C'
 #include <velto/veltoAPI.h>
@@ -38,7 +44,15 @@ int main(void)
 C
 cat > "$work/client.cpp" <<'CPP'
 #include <velto/VeltoNIC.h>
-int main() { VeltoNIC nic; return nic.cardMacAddress() == "00:00:00:00:00:00" ? 0 : 1; }
+#include <cstdio>
+// The driver information file is found beside the installed library.
+int main(int, char **argv)
+{
+    VeltoNIC nic;
+    const QString path = VeltoNIC::driverInfoPath();
+    std::printf("driver information: %s\n", qPrintable(path));
+    return nic.cardMacAddress() == "00:00:00:00:00:00" && path.startsWith(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
 CPP
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic-errors -o "$work/client" "$work/client.c" $(pkg-config --cflags --libs VeltoCocoa) \
@@ -46,7 +60,7 @@ cc -std=c99 -Wall -Wextra -pedantic-errors -o "$work/client" "$work/client.c" $(
 # shellcheck disable=SC2046
 c++ -std=c++20 -fPIC -o "$work/clientxx" "$work/client.cpp" $(pkg-config --cflags --libs VeltoCocoa) \
   -Wl,-rpath,"$work/prefix/lib"
-"$work/clientxx"
+"$work/clientxx" "$work/prefix/"
 
 export VELTO_REGISTRY=$work/registry
 "$work/prefix/bin/velto-simd" --scenario "$src/sim/scenarios/demo.json" &
