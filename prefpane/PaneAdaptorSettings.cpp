@@ -13,6 +13,8 @@ namespace {
 void addItem(QComboBox *popup, const QString &title, int value)
 {
     popup->addItem(title, value);
+    // A narrow window must not cut the choices short ("Open sys...").
+    popup->setMinimumWidth(popup->sizeHint().width());
 }
 
 // Selects the first item carrying value; none when no item does.
