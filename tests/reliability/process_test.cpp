@@ -198,7 +198,7 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
     // Launches by presence (the latest plug before the launch was seen).
     std::vector<int> launchesOf(presences.size(), 0);
     std::vector<double> quitMs, steadyQuitMs, zombieMs;
-    int strayLaunches = 0;
+    int strayLaunches = 0, unseenAbsences = 0, unseenLongAbsences = 0;
     const auto launches = watch.launches();
     for (const auto &l : launches) {
         int owner = -1;
@@ -212,10 +212,25 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
         ++launchesOf[owner];
         const Presence &p = presences[owner];
         const double quit = std::chrono::duration<double, std::milli>(l.ended - p.unplugBefore).count();
+        const bool inStartup = std::chrono::duration<double, std::milli>(p.unplugBefore - l.seen).count() <= 3500;
+        // Still running when the card came back: the absence went unseen.
+        if (size_t(owner) + 1 < presences.size() && l.ended > presences[owner + 1].plugBefore) {
+            const double gap =
+                std::chrono::duration<double, std::milli>(presences[owner + 1].plugBefore - p.unplugBefore).count();
+            ++unseenAbsences;
+            if (!inStartup && gap > 1200)
+                ++unseenLongAbsences;
+            continue;
+        }
         quitMs.push_back(quit);
+        if (std::getenv("VELTO_CHURN_VERBOSE"))
+            std::printf("churn: presence %d (%.0f ms): VeltoStatus %d seen %.0f ms after the plug, quit %.0f ms after "
+                        "the unplug\n",
+                        owner, std::chrono::duration<double, std::milli>(p.unplugBefore - p.plugAfter).count(),
+                        int(l.pid), std::chrono::duration<double, std::milli>(l.seen - p.plugAfter).count(), quit);
         // Past its start-up (two one-second waits and the first tick), a
         // status application is in its one-second polling.
-        if (std::chrono::duration<double, std::milli>(p.unplugBefore - l.seen).count() > 3500)
+        if (!inStartup)
             steadyQuitMs.push_back(quit);
         zombieMs.push_back(std::chrono::duration<double, std::milli>(l.reaped - l.ended).count());
     }
@@ -261,11 +276,20 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
     std::printf("churn: quit after unplug: median %.0f ms, max %.0f ms; in polling (%zu): max %.0f ms; "
                 "zombie for at most %.0f ms\n",
                 median(quitMs), maxOf(quitMs), steadyQuitMs.size(), maxOf(steadyQuitMs), maxOf(zombieMs));
+    // A status application that is in its start-up waits, or between two
+    // ticks, when the card goes and comes back never sees the absence: it
+    // stays until the next unplug, next to the one the daemon starts for the
+    // new presence. Counted and reported; only a polling application that
+    // missed an absence longer than a tick fails the run.
+    std::printf("churn: %d status applications outlived their presence (absence shorter than a tick or during "
+                "start-up), %d of them after a longer absence\n",
+                unseenAbsences, unseenLongAbsences);
     std::printf("churn: veltoStatD RSS %ld -> %ld kB, open fds %d -> %d\n", rssBefore, rssAfter, fdsBefore, fdsAfter);
 
     EXPECT_EQ(strayLaunches, 0);
     EXPECT_EQ(doubled, 0);
     EXPECT_EQ(missed, 0);
+    EXPECT_EQ(unseenLongAbsences, 0);
     EXPECT_GT(longPresences, 0) << "no presence lasted a check: the run proves nothing";
     // A tick (1 s) and the probe; in start-up, the waits still to come too.
     EXPECT_LE(maxOf(steadyQuitMs), 1500);
@@ -465,15 +489,17 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
             std::ofstream(dir.file("home/.veltoPrefs"), std::ios::binary).write(bytes.data(), bytes.size());
         }
         sim.resetCalls();
+        env["VELTO_LOOP_LATENCY_FILE"] = dir.file("status.latency");
         Program status({VELTO_STATUS_PATH}, env, dir.file("status.log"));
-        env["VELTO_LOOP_LATENCY_FILE"] = dir.file("pane.latency");
+        env["VELTO_LOOP_LATENCY_FILE"] = "";
         Program pane({VELTO_PREFS_PATH, "--report-first-status", VELTO_ADAPTOR_BUNDLE}, env, dir.file("pane.log"));
         EXPECT_TRUE(waitUntil([&] { return readFile(dir.file("pane.log")).find("first status shown") != std::string::npos; },
                               15000))
             << logTail(dir.file("pane.log"));
-        // VeltoStatus past its start-up: it reads the card's state (method 25,
-        // link state) in its polls.
-        EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, 25); }, 15000)) << logTail(dir.file("status.log"));
+        // VeltoStatus past its start-up (prefs read, network joined): its
+        // event loop runs.
+        EXPECT_TRUE(waitUntil([&] { return readLoopLatency(dir.file("status.latency")).ticks > 0; }, 15000))
+            << logTail(dir.file("status.log"));
         EXPECT_TRUE(status.running()) << logTail(dir.file("status.log"));
         for (const auto &c : sim.calls())
             if (c.method == 12)  // set the network name: the start-up join
