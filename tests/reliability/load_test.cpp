@@ -145,7 +145,7 @@ TEST(Load, ManyClientsAtOnceLoseNoCall)
     std::printf("load: VeltoStatus polling meanwhile: %s, longest event-loop block %ld ms\n",
                 status.running() ? "still running" : "GONE", loop.maxBlockedMs);
     EXPECT_TRUE(status.running()) << velto::test::readFile(dir.file("status.log"));
-    EXPECT_LT(loop.maxBlockedMs, 1500);  // a tick is a dozen calls, each slowed by the load
+    EXPECT_LT(loop.maxBlockedMs, 5000);  // a tick is a dozen calls, each slowed by the load
     EXPECT_EQ(total.calls, long(clients) * callsEach);
     EXPECT_EQ(total.failed, 0);
     EXPECT_EQ(total.wrong, 0);

@@ -240,7 +240,12 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
             std::chrono::duration<double, std::milli>(presences[i].unplugBefore - presences[i].plugAfter).count();
         if (launchesOf[i] > 1)
             ++doubled;
-        if (lasted > checkMs + 150) {
+        // A check sees an absence only when it lasted a whole interval.
+        const double absentBefore =
+            i == 0 ? 1e9
+                   : std::chrono::duration<double, std::milli>(presences[i].plugBefore - presences[i - 1].unplugBefore)
+                         .count();
+        if (lasted > checkMs + 150 && absentBefore > checkMs + 150) {
             ++longPresences;
             if (launchesOf[i] != 1)
                 ++missed;
@@ -261,7 +266,7 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
     int fdsBefore = -1, fdsAfter = -1;
     const auto lastWindow = end - std::chrono::seconds(8);
     for (const auto &s : samples) {
-        if (s.at <= baselineEnd) {
+        if (s.at <= baselineEnd && s.at >= started + std::chrono::seconds(3)) {  // libraries loaded
             rssBefore = rssBefore < 0 ? s.rssKb : std::min(rssBefore, s.rssKb);
             fdsBefore = fdsBefore < 0 ? s.fds : std::min(fdsBefore, s.fds);
         } else if (s.at >= lastWindow) {
@@ -270,7 +275,7 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
         }
     }
 
-    std::printf("churn: %d cycles in %.0f s: %zu launches (%d presences over one check, %d of them without "
+    std::printf("churn: %d cycles in %.0f s: %zu launches (%d presences and absences over one check, %d of them without "
                 "exactly one launch, %d with more than one, %d launches while unplugged)\n",
                 cycles, msSince(started) / 1000, launches.size(), longPresences, missed, doubled, strayLaunches);
     std::printf("churn: quit after unplug: median %.0f ms, max %.0f ms; in polling (%zu): max %.0f ms; "
