@@ -7,6 +7,7 @@
 #include "PaneHostWindow.h"
 #include "UnixSignalWatcher.h"
 
+#include <velto/LoopLatencyMonitor.h>
 #include <velto/PrefPaneLocations.h>
 
 #include <QApplication>
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
     velto::UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &velto::UnixSignalWatcher::received, &window, &QWidget::close);
 
+    velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic, off by default
     window.show();
     if (smokeTest)
         QTimer::singleShot(kSmokeTestMs, &window, &QWidget::close);

@@ -4,6 +4,7 @@
 #include "MenuLayout.h"
 #include "StatusController.h"
 
+#include "velto/LoopLatencyMonitor.h"
 #include "velto/SystemLog.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("VeltoStatus"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic, off by default
     StatusController controller;
     QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -2,7 +2,11 @@
 // answered wrongly; prints calls per second and the slowest call.
 #include <velto/veltoAPI.h>
 
+#include "Programs.h"
 #include "SimDaemon.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -20,7 +25,9 @@ using velto::test::SimDaemon;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velto::test::Clock;
+using velto::test::Program;
+using velto::test::TempDir;
 
 int envInt(const char *name, int fallback)
 {
@@ -99,6 +106,20 @@ TEST(Load, ManyClientsAtOnceLoseNoCall)
     const int callsEach = envInt("VELTO_LOAD_CALLS", 10000);
     SimDaemon sim(velto::test::demoScenarioPath());
 
+    // A real VeltoStatus polls all along; it quits on the first presence
+    // probe that fails (a 500 ms wait without answer), so still running
+    // afterwards means every one of its polls was answered in time.
+    TempDir dir;
+    mkdir(dir.file("home").c_str(), 0700);
+    Program status({VELTO_STATUS_PATH},
+                   {{"QT_QPA_PLATFORM", "offscreen"},
+                    {"HOME", dir.file("home")},
+                    {"VELTO_LOOP_LATENCY_FILE", dir.file("status.latency")}},
+                   dir.file("status.log"));
+    ASSERT_TRUE(velto::test::waitUntil(
+        [&] { return velto::test::readLoopLatency(dir.file("status.latency")).ticks > 0; }, 15000))
+        << velto::test::readFile(dir.file("status.log"));
+
     Expected expected{{0x00, 0x0a, 0x95, 0x5e, 0x71, 0x02}, 0x00010803, 0x00010802, 11};
     std::vector<ClientResult> results(clients);
     std::vector<std::thread> threads;
@@ -120,9 +141,16 @@ TEST(Load, ManyClientsAtOnceLoseNoCall)
                 "%ld failed, %ld wrong\n",
                 clients, callsEach, total.calls, seconds, total.calls / seconds, total.slowestUs / 1000,
                 total.failed, total.wrong);
+    const auto loop = velto::test::readLoopLatency(dir.file("status.latency"));
+    std::printf("load: VeltoStatus polling meanwhile: %s, longest event-loop block %ld ms\n",
+                status.running() ? "still running" : "GONE", loop.maxBlockedMs);
+    EXPECT_TRUE(status.running()) << velto::test::readFile(dir.file("status.log"));
+    EXPECT_LT(loop.maxBlockedMs, 5000);  // a tick is a dozen calls, each slowed by the load
     EXPECT_EQ(total.calls, long(clients) * callsEach);
     EXPECT_EQ(total.failed, 0);
     EXPECT_EQ(total.wrong, 0);
+    const int statusEnd = status.stop();
+    EXPECT_TRUE(WIFSIGNALED(statusEnd) && WTERMSIG(statusEnd) == SIGTERM) << "VeltoStatus wait status " << statusEnd;
 }
 
 }  // namespace

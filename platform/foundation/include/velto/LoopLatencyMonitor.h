@@ -1,0 +1,50 @@
+// Diagnostic: records the longest time the Qt event loop of a program was
+// blocked, for the reliability tests. Off unless VELTO_LOOP_LATENCY_FILE
+// names a file; then a 10 ms timer measures how late each of its timeouts
+// comes and the file is rewritten (atomically) a few times a second and at
+// exit with
+//     max_blocked_ms <longest lateness since the loop started>
+//     ticks <timeouts seen so far>
+// The time before the first timeout (start-up work before exec()) is not
+// counted: only the running loop is measured.
+#ifndef VELTO_LOOP_LATENCY_MONITOR_H
+#define VELTO_LOOP_LATENCY_MONITOR_H
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace velto {
+
+class LoopLatencyMonitor : public QObject
+{
+public:
+    static constexpr const char *kEnvironment = "VELTO_LOOP_LATENCY_FILE";
+
+    // Creates a monitor owned by `parent` when the environment asks for one;
+    // nullptr otherwise.
+    static LoopLatencyMonitor *installFromEnvironment(QObject *parent);
+
+    LoopLatencyMonitor(const QString &path, QObject *parent = nullptr);
+    ~LoopLatencyMonitor() override;
+
+    qint64 maxBlockedMs() const { return m_maxBlockedMs; }
+    qint64 ticks() const { return m_ticks; }
+    void write();
+
+private:
+    void tick();
+
+    QString m_path;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_lastWrite = -1;
+    qint64 m_maxBlockedMs = 0;
+    qint64 m_ticks = 0;
+};
+
+} // namespace velto
+
+#endif
