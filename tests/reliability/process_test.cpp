@@ -507,8 +507,9 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
             << logTail(dir.file("status.log"));
         EXPECT_TRUE(status.running()) << logTail(dir.file("status.log"));
         for (const auto &c : sim.calls()) {
-            if (c.method == 12)  // set the network name: the start-up join
+            if (c.method == 12) {  // set the network name: the start-up join
                 EXPECT_EQ(c.inputHex, "486172626f7572") << "joined a network not in the file";
+            }
         }
         const int paneStatus = pane.stop();
         EXPECT_TRUE(WIFEXITED(paneStatus) && WEXITSTATUS(paneStatus) == 0) << logTail(dir.file("pane.log"));
