@@ -104,6 +104,11 @@ void VeltoNIC::detachFromDriver()
     m_bDriverIsInitialized = false;
 }
 
+bool VeltoNIC::connectionIsOpen() const
+{
+    return m_bDriverIsInitialized && IOConnectIsOpen(m_deviceContext.dataPort);
+}
+
 bool VeltoNIC::cardIsPresent() const
 {
     return VeltoAdapterIsAvailable();

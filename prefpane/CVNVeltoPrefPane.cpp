@@ -424,6 +424,10 @@ void CVNVeltoPrefPane::updateCurrentStatus()
         }
         return;
     }
+    // A card that went and came back between two ticks left us attached to
+    // a lost connection: attach again, as when the card returns.
+    if (m_bDriverAttatched && !m_veltoNIC->connectionIsOpen())
+        m_bDriverAttatched = false;
     if (!m_bDriverAttatched) {
         // The controller closes its earlier connection before opening anew.
         m_bDriverAttatched = m_veltoNIC->attachToDriver();

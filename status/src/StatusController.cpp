@@ -229,6 +229,11 @@ void StatusController::pollStatus()
         return;
     }
     m_veltoNIC->updateNetProperties();
+    // The card went and came back between two polls: our connection is
+    // gone although the card is present. Attach again rather than show
+    // nothing for good.
+    if (!m_veltoNIC->connectionIsOpen() && m_veltoNIC->attachToDriver())
+        m_veltoNIC->updateNetProperties();
     m_veltoNIC->updateCardProperties();
     _setRadioMenuItems();
 

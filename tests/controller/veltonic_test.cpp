@@ -206,6 +206,24 @@ TEST_F(ControllerTest, ReattachingDoesNotLeakConnections)
     EXPECT_EQ(std::stoi(state.substr(state.find(':', pos) + 1)), 1) << state;
 }
 
+// Unplugged and plugged again between two refreshes: the card is present, but
+// the controller's connection is gone until it attaches again.
+TEST_F(ControllerTest, ConnectionLostAcrossAReplugIsReported)
+{
+    EXPECT_TRUE(nic.connectionIsOpen());
+    sim.ctlOk({"unplug"});
+    sim.ctlOk({"plug"});
+    EXPECT_TRUE(nic.cardIsPresent());
+    EXPECT_TRUE(nic.connectionIsOpen());  // nothing has noticed yet
+    EXPECT_FALSE(nic.updateNetProperties());
+    EXPECT_FALSE(nic.connectionIsOpen());
+    ASSERT_TRUE(nic.attachToDriver());
+    EXPECT_TRUE(nic.connectionIsOpen());
+    EXPECT_TRUE(nic.updateNetProperties());
+    nic.detachFromDriver();
+    EXPECT_FALSE(nic.connectionIsOpen());
+}
+
 TEST_F(ControllerTest, CompositeRefreshRunsEveryMemberAfterAFailure)
 {
     nic.netProps()->setPrivacy(PrivacyWEP);  // so the decryption status is read too

@@ -65,6 +65,7 @@ private slots:
     void selectWithAdaptor();
     void plugInWhileShown();
     void unplugWhileShownAndReattachWithoutLeak();
+    void replugBetweenTicksAttachesAgain();
     void tickSkippedWhileScanPending();
     void unselectCancelsScanAndDetaches();
     void selectAgainReloadsFileAndDropsPendingChanges();
@@ -197,6 +198,29 @@ void TestPaneStatus::unplugWhileShownAndReattachWithoutLeak()
         // The earlier driver connection was closed by the re-attach.
         QCOMPARE(openFileDescriptors(), fdsAttached);
     }
+}
+
+// Unplugged and plugged again between two ticks: no tick saw the card absent,
+// but the connection is gone; the pane attaches again instead of showing
+// stale values for good.
+void TestPaneStatus::replugBetweenTicksAttachesAgain()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    QCOMPARE(h.ctl({"unplug"}), 0);
+    QCOMPARE(h.ctl({"plug"}), 0);
+    h.sim->resetCalls();
+    h.pane->updateCurrentStatus();  // finds the connection gone
+    h.pane->updateCurrentStatus();  // attaches again, which starts a scan
+    QVERIFY(h.pane->isDriverAttached());
+    const auto methods = h.methods();
+    QVERIFY2(std::find(methods.begin(), methods.end(), 21u) != methods.end(), "no scan after the re-attach");
+    QVERIFY(waitForScans(h));
+    h.sim->resetCalls();
+    h.pane->updateCurrentStatus();
+    for (const auto &c : h.sim->calls())
+        QVERIFY2(c.method != 21, "attached again although the connection is open");
 }
 
 void TestPaneStatus::tickSkippedWhileScanPending()

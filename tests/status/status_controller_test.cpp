@@ -121,6 +121,7 @@ private slots:
     void menuWorksFromTheKeyboard();
     void quitsAtFirstPollWithoutCard();
     void quitsWhenTheDriverCannotBeAttached();
+    void reattachesAfterAReplugBetweenPolls();
     void configureStartsTheHostWithThePane();
     void stringsTablesHaveEveryKey();
 
@@ -439,6 +440,27 @@ void StatusControllerTest::quitsAtFirstPollWithoutCard()
     QTest::qWait(1200);
     QCOMPARE(quit.count(), 1);
     QVERIFY(sim->calls().empty());
+}
+
+// Unplugged and plugged again between two polls: the card is present at the
+// next poll, but the old connection is gone; the item attaches again and
+// keeps showing the link instead of stale values.
+void StatusControllerTest::reattachesAfterAReplugBetweenPolls()
+{
+    startSim();
+    savePrefs({network("Harbour")});
+    StatusController::Options options = fast();
+    options.pollIntervalMs = 60000;  // polls only when the test asks
+    start(options);
+    QSignalSpy quit(ctl.get(), &StatusController::terminateRequested);
+    QVERIFY(ctl->veltoNIC().connectionIsOpen());
+    ctlOk({"unplug"});
+    ctlOk({"plug"});  // the card rejoins nothing until told to
+    ctlOk({"set", "link-quality", "9"});
+    ctl->pollStatus();
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(ctl->veltoNIC().connectionIsOpen());
+    QCOMPARE(ctl->veltoNIC().netProps()->linkQuality(), 9);
 }
 
 void StatusControllerTest::quitsWhenTheDriverCannotBeAttached()

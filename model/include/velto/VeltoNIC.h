@@ -80,6 +80,10 @@ public:
     /// Whether the card is present and usable; needs no attach.
     bool cardIsPresent() const;
     bool driverIsInitialized() const { return m_bDriverIsInitialized; }
+    /// Attached, and no driver call has found the connection lost since. A
+    /// card that was unplugged and plugged again between two refreshes
+    /// leaves the controller attached to a connection that is gone.
+    bool connectionIsOpen() const;
     /// The driver connection record (for diagnostics and tests).
     const VeltoDeviceContext &deviceContext() const { return m_deviceContext; }
 

@@ -334,6 +334,11 @@ kern_return_t IOServiceOpen(io_service_t service, task_port_t, uint32_t type, io
     return kIOReturnSuccess;
 }
 
+int IOConnectIsOpen(io_connect_t connect)
+{
+    return handles().with<Connection>(connect, [](Connection *c) { return c && c->fd >= 0 ? 1 : 0; });
+}
+
 kern_return_t IOServiceClose(io_connect_t connect)
 {
     Connection c;

@@ -90,6 +90,10 @@ task_port_t mach_task_self(void);
  * *connect is 0 on failure. kIOReturnNoDevice when the driver is gone. */
 kern_return_t IOServiceOpen(io_service_t service, task_port_t owningTask, uint32_t type, io_connect_t *connect);
 
+/* Whether `connect` is an open connection that no call has found lost
+ * (driver gone, unplugged, or a timed-out call). 1 or 0. */
+int IOConnectIsOpen(io_connect_t connect);
+
 /* Closes a connection. kIOReturnNotOpen for an unknown handle. */
 kern_return_t IOServiceClose(io_connect_t connect);
 
