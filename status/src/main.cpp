@@ -3,6 +3,7 @@
 // card appears; quits by itself when the card goes away.
 #include "MenuLayout.h"
 #include "StatusController.h"
+#include "StatusInstance.h"
 
 #include "velto/LoopLatencyMonitor.h"
 #include "velto/SystemLog.h"
@@ -17,6 +18,10 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic, off by default
+    StatusInstance instance;
+    if (!instance.takeOver())
+        velto::systemLog(QStringLiteral("Cannot guard against a second tray item at ") + instance.socketPath());
+    QObject::connect(&instance, &StatusInstance::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     StatusController controller;
     QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -122,6 +123,7 @@ private slots:
     void quitsAtFirstPollWithoutCard();
     void quitsWhenTheDriverCannotBeAttached();
     void reattachesAfterAReplugBetweenPolls();
+    void newerInstanceTakesOver();
     void configureStartsTheHostWithThePane();
     void stringsTablesHaveEveryKey();
 
@@ -461,6 +463,44 @@ void StatusControllerTest::reattachesAfterAReplugBetweenPolls()
     QCOMPARE(quit.count(), 0);
     QVERIFY(ctl->veltoNIC().connectionIsOpen());
     QCOMPARE(ctl->veltoNIC().netProps()->linkQuality(), 9);
+}
+
+// The real program: a second VeltoStatus makes the first one quit, so the
+// tray never shows two items for one adaptor.
+void StatusControllerTest::newerInstanceTakesOver()
+{
+    startSim();
+    // Starts the real program and waits until it is past its start-up (it
+    // says it waits for a tray); false when it did not get there.
+    auto launch = [](QProcess &p, QByteArray &output) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(VELTO_STATUS_PATH), {});
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000 && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(100);
+            output += p.readAll();
+            if (output.contains("waiting for one"))
+                return true;
+        }
+        return false;
+    };
+    QProcess first, second, third;
+    QByteArray out1, out2, out3;
+    QVERIFY2(launch(first, out1), out1.constData());
+    QVERIFY2(launch(second, out2), out2.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 5000);
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.state(), QProcess::Running);
+    QVERIFY2(launch(third, out3), out3.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 5000);
+    QCOMPARE(second.exitCode(), 0);
+    third.terminate();
+    QVERIFY(third.waitForFinished(5000));
 }
 
 void StatusControllerTest::quitsWhenTheDriverCannotBeAttached()
