@@ -308,8 +308,10 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
     EXPECT_EQ(daemon.stop(), SIGTERM) << "veltoStatD ends by SIGTERM";
 }
 
-// What one fault test runs: veltoStatD (short checks), a VeltoStatus of its
-// own (to see its exit status and event loop) and the pane in velto-prefs.
+// What one fault test runs: veltoStatD (short checks), the pane in
+// velto-prefs, and a VeltoStatus of our own (to see its exit status and event
+// loop). Ours starts after the daemon's has: a newer VeltoStatus takes over
+// from a running one, so ours is the tray item that stays.
 struct Suite {
     TempDir dir;
     std::unique_ptr<Program> daemon, status, pane;
@@ -322,11 +324,13 @@ struct Suite {
         daemon = std::make_unique<Program>(std::vector<std::string>{VELTO_STATD_PATH, "-f", VELTO_STATUS_PATH}, env,
                                            dir.file("daemon.log"));
         launches = std::make_unique<LaunchWatch>(daemon->pid());
-        status = std::make_unique<Program>(std::vector<std::string>{VELTO_STATUS_PATH},
-                                           guiEnv(dir, dir.file("status.latency")), dir.file("status.log"));
         pane = std::make_unique<Program>(
             std::vector<std::string>{VELTO_PREFS_PATH, "--report-first-status", VELTO_ADAPTOR_BUNDLE},
             guiEnv(dir, dir.file("pane.latency")), dir.file("pane.log"));
+        const bool daemonLaunched = waitUntil([&] { return !launches->launches().empty(); }, 10000);
+        EXPECT_TRUE(daemonLaunched) << "veltoStatD did not start VeltoStatus";
+        status = std::make_unique<Program>(std::vector<std::string>{VELTO_STATUS_PATH},
+                                           guiEnv(dir, dir.file("status.latency")), dir.file("status.log"));
     }
     LoopLatency statusLoop() const { return readLoopLatency(dir.file("status.latency")); }
     LoopLatency paneLoop() const { return readLoopLatency(dir.file("pane.latency")); }
@@ -337,21 +341,17 @@ struct Suite {
             out += std::string("--- ") + name + "\n" + logTail(dir.file(name));
         return out;
     }
-    // Everything up: the pane showed its status, our VeltoStatus and the
-    // daemon's are past their start-up waits (their event loops run).
+    // Everything up: the pane showed its status, our VeltoStatus is past its
+    // start-up waits (its event loop runs) and the daemon's one gave way to it.
     void waitUntilAttached()
     {
         ASSERT_TRUE(waitUntil([&] { return readFile(dir.file("pane.log")).find("first status shown") != std::string::npos; },
                               15000))
             << logs();
         ASSERT_TRUE(waitUntil([&] { return statusLoop().ticks > 0; }, 15000)) << logs();
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const auto l = launches->launches();
-                return !l.empty() && !l.back().hasEnded && msSince(l.back().seen) > 3000;
-            },
-            15000))
-            << logs();
+        ASSERT_TRUE(waitUntil([&] { return launches->living() == 0; }, 15000))
+            << "the daemon's VeltoStatus did not give way to ours\n" << logs();
+        ASSERT_TRUE(status->running()) << logs();
     }
     // True when the pane's event loop went on turning for `ms`.
     bool paneLoopTurns(int ms)
@@ -381,9 +381,6 @@ TEST(DeadDriver, ProgramsNoticeAKilledDriverAndTakeUpARestartedOne)
     const double statusQuitMs = msSince(killed);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << suite.logs();
     EXPECT_LE(statusQuitMs, 1600);
-    // The daemon's VeltoStatus too.
-    EXPECT_TRUE(waitUntil([&] { return suite.launches->living() == 0; }, 3000)) << suite.logs();
-    const double daemonsQuitMs = msSince(killed);
     // The pane lives on and keeps answering; it noticed the card gone at its
     // tick (else it would not attach again below: a pane that still
     // believes itself attached never reopens).
@@ -402,10 +399,9 @@ TEST(DeadDriver, ProgramsNoticeAKilledDriverAndTakeUpARestartedOne)
     const double relaunchMs = msSince(restarted);
 
     const LoopLatency statusLoop = suite.statusLoop(), paneLoop = suite.paneLoop();
-    std::printf("dead driver: VeltoStatus quit after %.0f ms (the daemon's after %.0f ms); restarted driver: pane "
-                "attached after %.0f ms, VeltoStatus relaunched after %.0f ms; longest event-loop block: "
-                "VeltoStatus %ld ms, pane %ld ms\n",
-                statusQuitMs, daemonsQuitMs, paneBackMs, relaunchMs, statusLoop.maxBlockedMs, paneLoop.maxBlockedMs);
+    std::printf("dead driver: VeltoStatus quit after %.0f ms; restarted driver: pane attached after %.0f ms, "
+                "VeltoStatus relaunched after %.0f ms; longest event-loop block: VeltoStatus %ld ms, pane %ld ms\n",
+                statusQuitMs, paneBackMs, relaunchMs, statusLoop.maxBlockedMs, paneLoop.maxBlockedMs);
     EXPECT_LT(paneLoop.maxBlockedMs, 600);
     EXPECT_LT(statusLoop.maxBlockedMs, 600);
     int paneStatus = suite.pane->stop();
