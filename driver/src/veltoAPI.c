@@ -617,6 +617,17 @@ static status_t GetScanItemProperty(VeltoDeviceContext *context, uint32_t itemIn
     return Status_Success;
 }
 
+/* A 32-bit item property whose out-parameter is checked before any fetch. */
+static status_t getCheckedItemWord(VeltoDeviceContext *context, uint32_t itemIndex, ScanProperty property,
+                                   uint32_t *out)
+{
+    if (!context)
+        return Status_InvalidContext;
+    if (!out)
+        return Status_InvalidParameter;
+    return GetScanItemProperty(context, itemIndex, property, out, NULL);
+}
+
 status_t GetScanItemSSID(VeltoDeviceContext *context, uint32_t itemIndex, uint8_t *ssid, size_t *ssidLength)
 {
     return GetScanItemProperty(context, itemIndex, ScanProperty_SSID, ssid, ssidLength);
@@ -639,38 +650,22 @@ status_t GetScanItemPrivacy(VeltoDeviceContext *context, uint32_t itemIndex, uin
 
 status_t GetScanItemNetworkMode(VeltoDeviceContext *context, uint32_t itemIndex, uint32_t *networkMode)
 {
-    if (!context)
-        return Status_InvalidContext;
-    if (!networkMode)
-        return Status_InvalidParameter;
-    return GetScanItemProperty(context, itemIndex, ScanProperty_NetworkMode, networkMode, NULL);
+    return getCheckedItemWord(context, itemIndex, ScanProperty_NetworkMode, networkMode);
 }
 
 status_t GetScanItemFrequency(VeltoDeviceContext *context, uint32_t itemIndex, uint32_t *frequency)
 {
-    if (!context)
-        return Status_InvalidContext;
-    if (!frequency)
-        return Status_InvalidParameter;
-    return GetScanItemProperty(context, itemIndex, ScanProperty_Frequency, frequency, NULL);
+    return getCheckedItemWord(context, itemIndex, ScanProperty_Frequency, frequency);
 }
 
 status_t GetScanItemBeaconPeriod(VeltoDeviceContext *context, uint32_t itemIndex, uint32_t *beaconPeriod)
 {
-    if (!context)
-        return Status_InvalidContext;
-    if (!beaconPeriod)
-        return Status_InvalidParameter;
-    return GetScanItemProperty(context, itemIndex, ScanProperty_BeaconPeriod, beaconPeriod, NULL);
+    return getCheckedItemWord(context, itemIndex, ScanProperty_BeaconPeriod, beaconPeriod);
 }
 
 status_t GetScanItemAtimWindow(VeltoDeviceContext *context, uint32_t itemIndex, uint32_t *atimWindow)
 {
-    if (!context)
-        return Status_InvalidContext;
-    if (!atimWindow)
-        return Status_InvalidParameter;
-    return GetScanItemProperty(context, itemIndex, ScanProperty_AtimWindow, atimWindow, NULL);
+    return getCheckedItemWord(context, itemIndex, ScanProperty_AtimWindow, atimWindow);
 }
 
 status_t GetScanItemSupportedRates(VeltoDeviceContext *context, uint32_t itemIndex, uint8_t *supportedRates,
