@@ -67,6 +67,21 @@ struct ControlConn : Endpoint {
 
 // A listening stream socket at `path` (mode 0600); replaces a stale socket
 // but refuses one that a live daemon still serves.
+// Whether a daemon is listening at this control socket path.
+bool answersAt(const std::string &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    if (probe >= 0)
+        close(probe);
+    return live;
+}
+
 int listenStream(const std::string &path, std::string *error)
 {
     sockaddr_un addr{};
@@ -161,15 +176,13 @@ public:
         }
         add(new Endpoint(Endpoint::Signals, sfd), EPOLLIN);
 
-        // Refuse to run beside a live daemon before publishing anything.
-        std::string probeError;
-        int probe = listenStream(controlPath_, &probeError);
-        if (probe < 0) {
-            *error = probeError;
+        // Refuse to run beside a live daemon before publishing anything. Only
+        // connect to look: a socket listening here even briefly would tell a
+        // waiting client that this daemon is ready before it published.
+        if (answersAt(controlPath_)) {
+            *error = "another velto-simd already serves " + controlPath_;
             return false;
         }
-        close(probe);
-        unlink(controlPath_.c_str());
 
         if (publish && !plug(error))
             return false;

@@ -21,9 +21,10 @@ bool StatusInstance::takeOver(int timeoutMs)
     {
         QLocalSocket running;
         running.connectToServer(m_socketPath);
-        if (running.waitForConnected(timeoutMs / 4)) {
+        if (running.waitForConnected(timeoutMs / 2)) {
             running.write("quit\n");
-            running.waitForBytesWritten(timeoutMs / 4);
+            running.flush();
+            running.waitForBytesWritten(timeoutMs / 2);
             // The running one closes the connection as it goes.
             while (running.state() == QLocalSocket::ConnectedState && clock.elapsed() < timeoutMs)
                 running.waitForDisconnected(int(timeoutMs - clock.elapsed()));

@@ -25,7 +25,7 @@ public:
     // Asks a running instance to quit (waiting at most timeoutMs for it to
     // go) and listens in its place. False when the socket cannot be set up;
     // the program then runs unguarded.
-    bool takeOver(int timeoutMs = 2000);
+    bool takeOver(int timeoutMs = 4000);
 
     QString socketPath() const { return m_socketPath; }
 

@@ -492,12 +492,12 @@ void StatusControllerTest::newerInstanceTakesOver()
     QByteArray out1, out2, out3;
     QVERIFY2(launch(first, out1), out1.constData());
     QVERIFY2(launch(second, out2), out2.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 10000);
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.state(), QProcess::Running);
     QVERIFY2(launch(third, out3), out3.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
     QCOMPARE(second.exitCode(), 0);
     third.terminate();
     QVERIFY(third.waitForFinished(5000));
