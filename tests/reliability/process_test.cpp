@@ -240,12 +240,14 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
             std::chrono::duration<double, std::milli>(presences[i].unplugBefore - presences[i].plugAfter).count();
         if (launchesOf[i] > 1)
             ++doubled;
-        // A check sees an absence only when it lasted a whole interval.
+        // A check sees an absence only when it lasted a whole cycle of the
+        // daemon: its one-second sleep plus the probe, which may itself wait
+        // up to 500 ms on a loaded machine.
         const double absentBefore =
             i == 0 ? 1e9
                    : std::chrono::duration<double, std::milli>(presences[i].plugBefore - presences[i - 1].unplugBefore)
                          .count();
-        if (lasted > checkMs + 150 && absentBefore > checkMs + 150) {
+        if (lasted > checkMs + 500 && absentBefore > checkMs + 500) {
             ++longPresences;
             if (launchesOf[i] != 1)
                 ++missed;
