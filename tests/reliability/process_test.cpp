@@ -329,7 +329,10 @@ struct Suite {
         pane = std::make_unique<Program>(
             std::vector<std::string>{VELTO_PREFS_PATH, "--report-first-status", VELTO_ADAPTOR_BUNDLE},
             guiEnv(dir, dir.file("pane.latency")), dir.file("pane.log"));
-        const bool daemonLaunched = waitUntil([&] { return !launches->launches().empty(); }, 10000);
+        // The daemon's VeltoStatus past its start-up (it writes to the
+        // daemon's log): it has claimed the tray item, so ours claims after.
+        const bool daemonLaunched = waitUntil(
+            [&] { return readFile(dir.file("daemon.log")).find("waiting for one") != std::string::npos; }, 15000);
         EXPECT_TRUE(daemonLaunched) << "veltoStatD did not start VeltoStatus";
         status = std::make_unique<Program>(std::vector<std::string>{VELTO_STATUS_PATH},
                                            guiEnv(dir, dir.file("status.latency")), dir.file("status.log"));
