@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   libplist-dev libgtest-dev libbenchmark-dev
-  xvfb xdotool trayer imagemagick x11-utils procps
+  xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
