@@ -305,7 +305,12 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
     EXPECT_LE(maxOf(zombieMs), checkMs + 300);
     ASSERT_GT(rssBefore, 0);
     ASSERT_GT(rssAfter, 0);
+#ifndef VELTO_SANITIZED
     EXPECT_LE(rssAfter - rssBefore, 256) << "the daemon's memory grew";
+#else
+    // AddressSanitizer holds freed memory in quarantine, so resident memory
+    // grows without a leak there; LeakSanitizer checks the daemon at exit.
+#endif
     EXPECT_LE(fdsAfter, fdsBefore) << "the daemon's descriptors grew";
     EXPECT_EQ(daemon.stop(), SIGTERM) << "veltoStatD ends by SIGTERM";
 }
