@@ -309,7 +309,7 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
     EXPECT_LE(rssAfter - rssBefore, 256) << "the daemon's memory grew";
 #else
     // AddressSanitizer holds freed memory in quarantine, so resident memory
-    // grows without a leak there; LeakSanitizer checks the daemon at exit.
+    // grows without a leak there; the plain build judges growth.
 #endif
     EXPECT_LE(fdsAfter, fdsBefore) << "the daemon's descriptors grew";
     EXPECT_EQ(daemon.stop(), SIGTERM) << "veltoStatD ends by SIGTERM";
