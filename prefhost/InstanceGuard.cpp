@@ -1,11 +1,12 @@
 #include "InstanceGuard.h"
 
+#include <velto/RuntimeFolder.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace velto {
 
@@ -18,13 +19,13 @@ const QByteArray kRaisedAnswer = QByteArrayLiteral("raised\n");
 
 InstanceGuard::InstanceGuard(const QString &key, QObject *parent) : QObject(parent)
 {
-    // The runtime folder is private to the user, so the socket is per user.
-    // A hash keeps the name short for sun_path whatever the bundle path is.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    // The suite's private runtime folder, never a name others could claim
+    // first. A hash keeps the name short for sun_path whatever the bundle
+    // path is.
+    const velto::runtime::Folder folder = velto::runtime::folder();
+    m_folderError = QString::fromStdString(folder.error);
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    m_socketPath = folder + QStringLiteral("/velto-prefs-") + QString::fromLatin1(hash);
+    m_socketPath = QString::fromStdString(folder.path) + QStringLiteral("/velto-prefs-") + QString::fromLatin1(hash);
 }
 
 InstanceGuard::~InstanceGuard() = default;
@@ -52,6 +53,8 @@ InstanceGuard::Ask InstanceGuard::askRunning(int timeoutMs)
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return Ask::NoServer;
+    if (!velto::runtime::peerIsTrusted(int(socket.socketDescriptor())))
+        return Ask::Stranger;
     socket.write(kRaiseRequest);
     socket.waitForBytesWritten(timeoutMs);
     QByteArray answer;
@@ -63,11 +66,18 @@ InstanceGuard::Ask InstanceGuard::askRunning(int timeoutMs)
 InstanceGuard::Claim InstanceGuard::claim(int timeoutMs)
 {
     m_errorString.clear();
+    if (!m_folderError.isEmpty()) {
+        m_errorString = m_folderError;
+        return Claim::Unguarded;
+    }
     switch (askRunning(timeoutMs)) {
     case Ask::Raised:
         return Claim::RaisedOther;
     case Ask::NoAnswer:
         m_errorString = QStringLiteral("%1: the running host did not answer").arg(m_socketPath);
+        return Claim::Unguarded;
+    case Ask::Stranger:
+        m_errorString = QStringLiteral("%1 is served by another user").arg(m_socketPath);
         return Claim::Unguarded;
     case Ask::NoServer:
         break;
@@ -100,6 +110,10 @@ void InstanceGuard::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!velto::runtime::peerIsTrusted(int(socket->socketDescriptor()))) {
+            socket->abort();  // only this user's own hosts may ask
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 // Requests are one short line; anything longer is not ours.

@@ -1,6 +1,8 @@
 // One host window per user and bundle: the first velto-prefs for a bundle
-// listens on a local socket in the user's runtime folder; a later one asks it
-// to come to the front and exits.
+// listens on a local socket in the suite's private runtime folder; a later
+// one asks it to come to the front and exits. Only a host of the same user
+// (or root) is asked or answered; when the folder is not the user's own, the
+// host runs unguarded rather than give up its window.
 //
 // Protocol: the newcomer sends "raise\n"; the running host brings its window
 // to the front and answers "raised\n".
@@ -46,11 +48,12 @@ signals:
     void raiseRequested();
 
 private:
-    enum class Ask { Raised, NoServer, NoAnswer };
+    enum class Ask { Raised, NoServer, NoAnswer, Stranger };
     Ask askRunning(int timeoutMs);
     void acceptConnections();
 
     QString m_socketPath;
+    QString m_folderError;
     QLocalServer *m_server = nullptr;
     QString m_errorString;
 };

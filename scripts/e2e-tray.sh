@@ -94,7 +94,8 @@ step "Xvfb on $DISPLAY"
 # The simulated adaptor, on a private registry; VeltoStatus joins "Harbour"
 # from a private home folder's preferred networks file.
 export VELTO_REGISTRY=$work/registry HOME=$work/home
-mkdir -p "$VELTO_REGISTRY" "$HOME"
+mkdir -p "$HOME"
+mkdir -m 700 "$VELTO_REGISTRY"  # the suite uses only a private folder
 cp "$prefs" "$HOME/.veltoPrefs"
 "$simd" --registry "$VELTO_REGISTRY" --scenario "$scenario" >"$work/simd.log" 2>&1 &
 pids+=($!)

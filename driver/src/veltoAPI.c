@@ -368,11 +368,17 @@ status_t GetAllowedChannelList(VeltoDeviceContext *context, uint32_t *channelLis
         return Status_InvalidContext;
     if (!numberOfChannels || !channelList)
         return Status_InvalidParameter;
-    IOByteCount size = kVeltoMaxAllowedChannels * sizeof(uint32_t);
+    /* Whole 32-bit entries only; a list cut inside an entry is malformed. */
+    uint32_t channels[kVeltoMaxAllowedChannels];
+    IOByteCount size = sizeof channels;
     status_t status =
-        IOConnectMethodScalarIStructureO(context->dataPort, kMethodGetAllowedChannelList, 0, &size, channelList);
-    if (status == Status_Success)
+        IOConnectMethodScalarIStructureO(context->dataPort, kMethodGetAllowedChannelList, 0, &size, channels);
+    if (status == Status_Success && size % sizeof(uint32_t) != 0)
+        status = kIOReturnIPCError;
+    if (status == Status_Success) {
+        memcpy(channelList, channels, size);
         *numberOfChannels = size / sizeof(uint32_t);
+    }
     return status;
 }
 
@@ -426,8 +432,16 @@ status_t GetMacAddress(VeltoDeviceContext *context, uint8_t *pucMacAddress)
         return Status_InvalidContext;
     if (!pucMacAddress)
         return Status_InvalidParameter;
-    IOByteCount size = 6;
-    return IOConnectMethodScalarIStructureO(context->dataPort, kMethodGetMacAddress, 0, &size, pucMacAddress);
+    /* An address is six bytes: any other size is a malformed reply, and the
+     * caller's buffer is left as it was. */
+    uint8_t mac[6];
+    IOByteCount size = sizeof mac;
+    status_t status = IOConnectMethodScalarIStructureO(context->dataPort, kMethodGetMacAddress, 0, &size, mac);
+    if (status == Status_Success && size != sizeof mac)
+        status = kIOReturnIPCError;
+    if (status == Status_Success)
+        memcpy(pucMacAddress, mac, sizeof mac);
+    return status;
 }
 
 status_t GetRSSI(VeltoDeviceContext *context, int32_t *plRssi)

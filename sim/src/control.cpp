@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -178,6 +179,50 @@ void CallSteering::setFault(uint32_t method, int32_t code, int64_t count)
     faults_.push_back({method, code, count});
 }
 
+namespace {
+
+const std::pair<WireFault, const char *> kWireFaultNames[] = {
+    {WireFault::Close, "close"},       {WireFault::Short, "short"},         {WireFault::Small, "small"},
+    {WireFault::Oversized, "oversized"}, {WireFault::BadHeader, "bad-header"}, {WireFault::Twice, "twice"},
+    {WireFault::Late, "late"},         {WireFault::WrongId, "wrong-id"},
+};
+
+}  // namespace
+
+bool parseWireFault(const std::string &name, WireFault &out)
+{
+    for (const auto &[fault, text] : kWireFaultNames)
+        if (name == text) {
+            out = fault;
+            return true;
+        }
+    return false;
+}
+
+const char *wireFaultName(WireFault fault)
+{
+    for (const auto &[f, text] : kWireFaultNames)
+        if (f == fault)
+            return text;
+    return "none";
+}
+
+void CallSteering::setWireFault(uint32_t method, WireFault fault, int64_t count)
+{
+    for (auto it = wireFaults_.begin(); it != wireFaults_.end(); ++it)
+        if (it->method == method) {
+            if (fault == WireFault::None) {
+                wireFaults_.erase(it);
+            } else {
+                it->fault = fault;
+                it->remaining = count;
+            }
+            return;
+        }
+    if (fault != WireFault::None)
+        wireFaults_.push_back({method, fault, count});
+}
+
 void CallSteering::setDelay(uint32_t method, uint32_t ms)
 {
     for (auto it = delays_.begin(); it != delays_.end(); ++it)
@@ -200,6 +245,13 @@ std::string CallSteering::json() const
         out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(f.method) +
                ", \"code\": " + std::to_string(uint32_t(f.code)) +
                ", \"remaining\": " + (f.remaining < 0 ? std::string("null") : std::to_string(f.remaining)) + "}";
+    }
+    out += "], \"wireFaults\": [";
+    for (size_t i = 0; i < wireFaults_.size(); ++i) {
+        const auto &w = wireFaults_[i];
+        out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(w.method) + ", \"fault\": \"" +
+               wireFaultName(w.fault) +
+               "\", \"remaining\": " + (w.remaining < 0 ? std::string("null") : std::to_string(w.remaining)) + "}";
     }
     out += "], \"delays\": [";
     for (size_t i = 0; i < delays_.size(); ++i)
@@ -316,6 +368,20 @@ ControlReply runControl(const std::vector<std::string> &args, Card &card, CallLo
         if (args.size() == 4 && (!parseNumber(args[3], count) || count == 0 || int32_t(count) < 0))
             return refuse("fail: COUNT must be a positive number: " + args[3]);
         steering.setFault(method, int32_t(code), args.size() == 4 ? int64_t(count) : -1);
+        return ok();
+    }
+    if (cmd == "wire") {
+        uint32_t method, count = 0;
+        WireFault fault;
+        if (!parseNumber(args[1], method))
+            return refuse("wire: METHOD is not a number: " + args[1]);
+        if (!parseWireFault(args[2], fault))
+            return refuse("wire: FAULT must be one of close, short, small, oversized, bad-header, twice, late, "
+                          "wrong-id: " +
+                          args[2]);
+        if (args.size() == 4 && (!parseNumber(args[3], count) || count == 0 || int32_t(count) < 0))
+            return refuse("wire: COUNT must be a positive number: " + args[3]);
+        steering.setWireFault(method, fault, args.size() == 4 ? int64_t(count) : -1);
         return ok();
     }
     if (cmd == "clear-faults") {

@@ -15,6 +15,23 @@
 
 namespace velto::sim {
 
+// How a reply may be made to misbehave on the wire (velto-simctl wire).
+enum class WireFault : uint8_t {
+    None,
+    Close,      // the connection is closed instead of answering
+    Short,      // the reply message is cut to half its bytes
+    Small,      // well formed, but half the structure (or one scalar less) than asked for
+    Oversized,  // well formed, but 16 structure bytes more than the caller's buffer
+    BadHeader,  // the reply's magic number is wrong
+    Twice,      // the reply is sent twice
+    Late,       // the reply comes after the caller's call bound
+    WrongId,    // the reply names another request
+};
+
+// The fault named `name` ("close", "short", ...); false for any other name.
+bool parseWireFault(const std::string &name, WireFault &out);
+const char *wireFaultName(WireFault fault);
+
 // Faults and delays the daemon applies to incoming calls before the card
 // sees them. Lookups are linear over what tests installed (usually nothing).
 class CallSteering {
@@ -40,8 +57,27 @@ public:
         return 0;
     }
 
+    // The wire fault to apply to this call's reply, or None.
+    WireFault takeWireFault(uint32_t method)
+    {
+        for (auto it = wireFaults_.begin(); it != wireFaults_.end(); ++it) {
+            if (it->method != method)
+                continue;
+            const WireFault fault = it->fault;
+            if (it->remaining > 0 && --it->remaining == 0)
+                wireFaults_.erase(it);
+            return fault;
+        }
+        return WireFault::None;
+    }
+
     void setFault(uint32_t method, int32_t code, int64_t count);  // count < 0: until cleared
-    void clearFaults() { faults_.clear(); }
+    void setWireFault(uint32_t method, WireFault fault, int64_t count);  // None removes it
+    void clearFaults()
+    {
+        faults_.clear();
+        wireFaults_.clear();
+    }
     void setDelay(uint32_t method, uint32_t ms);                  // 0 removes it
     std::string json() const;
 
@@ -55,7 +91,13 @@ private:
         uint32_t method;
         uint32_t ms;
     };
+    struct Misbehaviour {
+        uint32_t method;
+        WireFault fault;
+        int64_t remaining;  // -1: every call
+    };
     std::vector<Fault> faults_;
+    std::vector<Misbehaviour> wireFaults_;
     std::vector<Delay> delays_;
 };
 

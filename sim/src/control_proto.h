@@ -47,7 +47,10 @@ inline const std::vector<CommandInfo> &commands()
          "                          link-state N|auto | decryption N|auto | tx-rate N | radio 0|1 |\n"
          "                          delay METHOD MS"},
         {"fail", 2, 3, "fail METHOD CODE [COUNT]  next COUNT calls (all if omitted) of METHOD return CODE"},
-        {"clear-faults", 0, 0, "clear-faults              drop every pending fault"},
+        {"wire", 2, 3,
+         "wire METHOD FAULT [COUNT] the next COUNT replies (all if omitted) of METHOD misbehave: close |\n"
+         "                          short | small | oversized | bad-header | twice | late | wrong-id"},
+        {"clear-faults", 0, 0, "clear-faults              drop every pending fault and wire fault"},
         {"calls", 0, 0, "calls                     method calls since the last reset, one JSON object a line"},
         {"reset-calls", 0, 0, "reset-calls               forget the recorded calls"},
         {"raw-scan-list", 1, 1, "raw-scan-list FILE        from the next scan on, the scan list is these bytes"},

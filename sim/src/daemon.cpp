@@ -9,12 +9,14 @@
 #include "scenario.h"
 #include "user_client.h"
 
+#include <velto/RuntimeFolder.h>
 #include <velto/iokit_wire.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -35,6 +37,8 @@ namespace {
 
 constexpr size_t kMaxControlConnections = 8;  // each may hold a request of up to 4 MiB
 constexpr int kAcceptBackoffMs = 100;
+// A "late" reply arrives this long after the caller's call bound.
+constexpr uint32_t kLateBeyondBoundMs = 300;
 
 int64_t nowMs()
 {
@@ -355,10 +359,25 @@ private:
                 }
                 return;
             }
+            if (!trustedPeer(fd, "adaptor service"))
+                continue;
             auto *c = new ClientConn(Endpoint::Client, fd);
             clients_.push_back(c);
             add(c, EPOLLIN);
         }
+    }
+
+    // Serves only this user and root; closes anyone else's connection.
+    static bool trustedPeer(int fd, const char *what)
+    {
+        uid_t uid = 0;
+        pid_t pid = 0;
+        if (runtime::peerIsTrusted(fd, &uid, &pid))
+            return true;
+        close(fd);
+        runtime::warnOnce("velto-simd: refused a connection to the " + std::string(what) + " from user " +
+                          std::to_string(uid) + " (process " + std::to_string(pid) + ")");
+        return false;
     }
 
     void onClient(ClientConn *c, uint32_t events)
@@ -387,10 +406,39 @@ private:
             failReply(reply_.header, code);
         else
             serveRequest(card_, req, reply_.header, reply_.bytes);
-        const size_t length = sizeof(wire::ReplyHeader) + reply_.header.structOutSize;
+        reply_.header.requestId = h.requestId;
+        size_t length = sizeof(wire::ReplyHeader) + reply_.header.structOutSize;
         const auto *data = reinterpret_cast<const uint8_t *>(&reply_);
 
-        if (uint32_t ms = steering_.delayMs(h.selector)) {
+        uint32_t delay = steering_.delayMs(h.selector);
+        switch (steering_.takeWireFault(h.selector)) {
+        case WireFault::None: break;
+        case WireFault::Close: return retire(c);
+        case WireFault::Short: length /= 2; break;
+        case WireFault::Small:
+            if (reply_.header.structOutSize > 0)
+                reply_.header.structOutSize /= 2;
+            else if (reply_.header.scalarOutCount > 0)
+                --reply_.header.scalarOutCount;
+            length = sizeof(wire::ReplyHeader) + reply_.header.structOutSize;
+            break;
+        case WireFault::Oversized: {
+            const uint32_t extra = std::min<uint32_t>(16, kVeltoIOMaxStructBytes - reply_.header.structOutSize);
+            std::memset(reply_.bytes + reply_.header.structOutSize, 0xA5, extra);
+            reply_.header.structOutSize += extra;
+            length += extra;
+            break;
+        }
+        case WireFault::BadHeader: reply_.header.magic = ~wire::kReplyMagic; break;
+        case WireFault::Twice:
+            if (!sendReply(c, data, length))
+                return;
+            break;
+        case WireFault::Late: delay = kVeltoIOCallTimeoutMs + kLateBeyondBoundMs; break;
+        case WireFault::WrongId: reply_.header.requestId = h.requestId + 0x8000'0000u; break;
+        }
+
+        if (uint32_t ms = delay) {
             c->delayed.assign(data, data + length);
             c->due = nowMs() + ms;
             c->waiting = true;
@@ -418,6 +466,8 @@ private:
             int fd = accept4(controlListener_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 return;
+            if (!trustedPeer(fd, "control socket"))
+                continue;
             ++controlCount_;
             add(new ControlConn(Endpoint::ControlClient, fd), EPOLLIN);
         }
@@ -504,8 +554,9 @@ int usage(std::ostream &out, int status)
 {
     out << "usage: velto-simd [--registry DIR] [--scenario FILE] [--unplugged]\n"
            "Simulated Velto adaptor driver: publishes the adaptor in the registry (default\n"
-           "$VELTO_REGISTRY, $XDG_RUNTIME_DIR/velto or /tmp/velto-UID) and serves it until\n"
-           "SIGTERM or SIGINT. Without --scenario the card has no networks in range.\n"
+           "$VELTO_REGISTRY, $XDG_RUNTIME_DIR/velto or /tmp/velto-UID; a private folder of\n"
+           "this user's, mode 0700) and serves it to this user and root until SIGTERM or\n"
+           "SIGINT. Without --scenario the card has no networks in range.\n"
            "  --unplugged            start with the adaptor withdrawn (velto-simctl plug)\n"
            "  --call-log-limit N     keep the last N calls for velto-simctl calls (1000000)\n";
     return status;
@@ -551,10 +602,20 @@ int main(int argc, char **argv)
     }
     std::signal(SIGPIPE, SIG_IGN);
 
-    if (registry.empty())
-        registry = velto::wire::registryDir();
     std::string error;
-    if (!velto::wire::prepareRegistry(registry, &error)) {
+    if (registry.empty()) {
+        const velto::runtime::Folder folder = velto::runtime::folder();
+        registry = folder.path;
+        error = folder.error;
+    } else {
+        if (registry.front() != '/')
+            if (char *cwd = getcwd(nullptr, 0)) {
+                registry = std::string(cwd) + "/" + registry;
+                std::free(cwd);
+            }
+        velto::runtime::checkPrivateFolder(registry, true, &error);
+    }
+    if (!error.empty()) {
         std::cerr << "velto-simd: " << error << "\n";
         return 1;
     }

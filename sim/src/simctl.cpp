@@ -6,7 +6,7 @@
 #include "control_proto.h"
 #include "files.h"
 
-#include <velto/iokit_wire.h>
+#include <velto/RuntimeFolder.h>
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -93,8 +94,16 @@ int main(int argc, char **argv)
         args[1] = std::move(content);
     }
 
-    if (registry.empty())
-        registry = velto::wire::registryDir();
+    if (registry.empty()) {
+        const velto::runtime::Folder folder = velto::runtime::folder();
+        if (!folder.usable())
+            return fail(kNoDaemon, folder.error);
+        registry = folder.path;
+    } else if (std::string error; !velto::runtime::checkPrivateFolder(registry, false, &error)) {
+        if (struct stat st {}; lstat(registry.c_str(), &st) != 0 && errno == ENOENT)
+            return fail(kNoDaemon, "no velto-simd is running on registry " + registry + " (no such folder)");
+        return fail(kNoDaemon, error);
+    }
     const std::string path = registry + "/" + control::kSocketName;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -109,6 +118,9 @@ int main(int argc, char **argv)
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
         return fail(kNoDaemon, "no velto-simd is running on registry " + registry + " (" + std::strerror(errno) + ")");
+    if (uid_t peer = 0; !velto::runtime::peerIsTrusted(fd, &peer))
+        return fail(kNoDaemon, "the control socket in " + registry + " is served by user " + std::to_string(peer) +
+                                   ", neither you nor the system");
     if (!sendAll(fd, control::encodeRequest(args)))
         return fail(kNoDaemon, "velto-simd on " + registry + " did not take the command (" + std::strerror(errno) + ")");
 

@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic, off by default
     StatusInstance instance;
     if (!instance.takeOver())
-        velto::systemLog(QStringLiteral("Cannot guard against a second tray item at ") + instance.socketPath());
+        velto::systemLog(QStringLiteral("Cannot guard against a second tray item: ") + instance.errorString());
     QObject::connect(&instance, &StatusInstance::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     StatusController controller;
     QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::quit,

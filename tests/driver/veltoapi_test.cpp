@@ -538,4 +538,55 @@ TEST_F(DriverTest, KilledDriverIsNoticedAndARestartIsPickedUp)
     EXPECT_EQ(GetLinkQuality(&ctx, &quality), Status_Success);
 }
 
+// Whatever a reply does wrong on the wire, the call fails within its bound,
+// writes nothing to the caller, and leaks no descriptor; a reply sent twice
+// never answers the next call.
+TEST_F(DriverTest, WireFaultsFailWithinTheBoundAndWriteNothing)
+{
+    struct Fault {
+        const char *name;
+        bool macSucceeds;  // the 6-byte address read
+        bool rateSucceeds;  // a one-scalar read
+    };
+    const Fault faults[] = {
+        {"close", false, false},     {"short", false, false}, {"small", false, false}, {"oversized", false, false},
+        {"bad-header", false, false}, {"late", false, false},  {"wrong-id", false, false}, {"twice", true, true},
+    };
+    VeltoAPIUninitialize(&ctx);
+    const int before = openDescriptors();
+    for (const Fault &f : faults) {
+        ASSERT_EQ(VeltoAPIInitialize(&ctx), Status_Success) << f.name;
+        sim.ctlOk({"wire", "36", f.name, "1"});
+        sim.ctlOk({"wire", "15", f.name, "1"});
+
+        uint8_t mac[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+        auto t0 = Clock::now();
+        const status_t macStatus = GetMacAddress(&ctx, mac);
+        EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(900)) << f.name;
+        EXPECT_EQ(macStatus == Status_Success, f.macSucceeds) << f.name << ": " << macStatus;
+        const uint8_t expected[6] = {0x00, 0x0a, 0x95, 0x5e, 0x71, 0x02};
+        const uint8_t untouched[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+        EXPECT_EQ(std::memcmp(mac, macStatus == Status_Success ? expected : untouched, 6), 0) << f.name;
+
+        ASSERT_EQ(VeltoAPIInitialize(&ctx), Status_Success) << f.name;  // a fresh connection for the scalar
+        uint32_t rate = 99;
+        t0 = Clock::now();
+        const status_t rateStatus = GetTxRate(&ctx, &rate);
+        EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(900)) << f.name;
+        EXPECT_EQ(rateStatus == Status_Success, f.rateSucceeds) << f.name << ": " << rateStatus;
+        EXPECT_EQ(rate, rateStatus == Status_Success ? 11u : 99u) << f.name;
+        if (rateStatus == Status_Success) {
+            int32_t threshold = 0;  // the next call must get its own answer
+            EXPECT_EQ(GetFragThresh(&ctx, &threshold), Status_Success) << f.name;
+            EXPECT_EQ(threshold, 2346) << f.name;
+        }
+        // Every fault fired: the daemon served both calls.
+        const std::string state = sim.ctlOk({"state"});
+        EXPECT_NE(state.find("\"wireFaults\": []"), std::string::npos) << f.name << state;
+        VeltoAPIUninitialize(&ctx);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    ASSERT_EQ(VeltoAPIInitialize(&ctx), Status_Success);
+}
+
 }  // namespace

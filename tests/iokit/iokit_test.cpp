@@ -1,6 +1,9 @@
 // The registry and transport against small servers on real sockets.
 #include <velto/iokit.h>
+#include <velto/RuntimeFolder.h>
 #include <velto/iokit_wire.h>
+
+#include "Requires.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -96,10 +103,18 @@ private:
 
 // Answers every call with the selector + 1 in each scalar output and the
 // pattern 0, 1, 2, ... filling the structure capacity.
-bool echoResponder(int fd, const velto::wire::Request &req)
+// A reply header answering `req`, with no outputs yet.
+velto::wire::ReplyHeader replyTo(const velto::wire::Request &req)
 {
     velto::wire::ReplyHeader rep{};
     rep.magic = velto::wire::kReplyMagic;
+    rep.requestId = req.header.requestId;
+    return rep;
+}
+
+bool echoResponder(int fd, const velto::wire::Request &req)
+{
+    velto::wire::ReplyHeader rep = replyTo(req);
     rep.scalarOutCount = req.header.scalarOutCount;
     for (uint32_t i = 0; i < rep.scalarOutCount; ++i)
         rep.scalarOut[i] = req.header.selector + 1;
@@ -217,8 +232,7 @@ TEST(IOKitCalls, DriverErrorsPassThroughWithoutOutputs)
 {
     Registry reg;
     Server server(reg.dir() + "/" + kClass, [](int fd, const velto::wire::Request &req) {
-        velto::wire::ReplyHeader rep{};
-        rep.magic = velto::wire::kReplyMagic;
+        velto::wire::ReplyHeader rep = replyTo(req);
         rep.result = int32_t(0xE0001234u + req.header.selector);
         return send(fd, &rep, sizeof rep, MSG_NOSIGNAL) >= 0;
     });
@@ -241,8 +255,8 @@ TEST(IOKitCalls, BadOrMissingRepliesCloseTheConnection)
     };
     const Case cases[] = {
         {"wrong magic",
-         [](int fd, const velto::wire::Request &) {
-             velto::wire::ReplyHeader rep{};
+         [](int fd, const velto::wire::Request &req) {
+             velto::wire::ReplyHeader rep = replyTo(req);
              rep.magic = 1;
              return send(fd, &rep, sizeof rep, MSG_NOSIGNAL) >= 0;
          },
@@ -251,9 +265,8 @@ TEST(IOKitCalls, BadOrMissingRepliesCloseTheConnection)
          [](int fd, const velto::wire::Request &) { return send(fd, "x", 1, MSG_NOSIGNAL) >= 0; },
          kIOReturnIPCError, 0, 400},
         {"wrong scalar count",
-         [](int fd, const velto::wire::Request &) {
-             velto::wire::ReplyHeader rep{};
-             rep.magic = velto::wire::kReplyMagic;
+         [](int fd, const velto::wire::Request &req) {
+             velto::wire::ReplyHeader rep = replyTo(req);
              rep.scalarOutCount = 3;
              return send(fd, &rep, sizeof rep, MSG_NOSIGNAL) >= 0;
          },
@@ -280,14 +293,204 @@ TEST(IOKitCalls, BadOrMissingRepliesCloseTheConnection)
     }
 }
 
-TEST(IOKitRegistry, PrepareRegistryRefusesAFolderOpenToOthers)
+// A reply is taken only by the call it answers: a repeated reply waits in
+// the socket and is skipped by the next call, which still gets its own.
+TEST(IOKitCalls, RepeatedAndMisaddressedRepliesAreSkipped)
 {
     Registry reg;
+    Server server(reg.dir() + "/" + kClass, [](int fd, const velto::wire::Request &req) {
+        velto::wire::ReplyHeader rep = replyTo(req);
+        rep.scalarOutCount = req.header.scalarOutCount;
+        rep.scalarOut[0] = req.header.selector + 1;
+        if (req.header.selector == 99)
+            rep.requestId += 7;  // answers a call nobody made
+        return send(fd, &rep, sizeof rep, MSG_NOSIGNAL) >= 0 && send(fd, &rep, sizeof rep, MSG_NOSIGNAL) >= 0;
+    });
+    io_connect_t c = openFirst();
+    ASSERT_NE(c, 0u);
+    for (uint32_t selector : {17u, 15u, 29u, 43u}) {
+        uint32_t out = 0;
+        EXPECT_EQ(IOConnectMethodScalarIScalarO(c, selector, 0, 1, &out), KERN_SUCCESS) << selector;
+        EXPECT_EQ(out, selector + 1) << "answer of another call taken for " << selector;
+    }
+    uint32_t out = 5;
+    const auto t0 = Clock::now();
+    EXPECT_EQ(IOConnectMethodScalarIScalarO(c, 99, 0, 1, &out), kIOReturnTimeout);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(900));
+    EXPECT_EQ(out, 5u);
+    IOServiceClose(c);
+}
+
+// A reply that breaks the call's shape fails it without touching the
+// caller's buffer or size, and guard bytes around the buffer survive.
+TEST(IOKitCalls, OutputsAreWrittenOnlyOnSuccess)
+{
+    struct Case {
+        const char *name;
+        uint32_t declared;  // structure bytes the header announces
+        uint32_t sent;      // structure bytes that follow it
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"cut short", 10, 4, kIOReturnSuccess},
+        {"more than the buffer", 12, 12, kIOReturnSuccess},
+        {"failure with bytes", 6, 6, int32_t(kIOReturnError)},
+    };
+    for (const Case &k : cases) {
+        Registry reg;
+        Server server(reg.dir() + "/" + kClass, [&k](int fd, const velto::wire::Request &req) {
+            velto::wire::ReplyHeader rep = replyTo(req);
+            rep.result = k.result;
+            rep.structOutSize = k.declared;
+            std::vector<unsigned char> msg(sizeof rep + k.sent, 0x5A);
+            std::memcpy(msg.data(), &rep, sizeof rep);
+            return send(fd, msg.data(), msg.size(), MSG_NOSIGNAL) >= 0;
+        });
+        io_connect_t c = openFirst();
+        ASSERT_NE(c, 0u) << k.name;
+        unsigned char guarded[4 + 10 + 4];
+        std::memset(guarded, 0xEE, sizeof guarded);
+        IOByteCount size = 10;
+        EXPECT_NE(IOConnectMethodScalarIStructureO(c, 36, 0, &size, guarded + 4), KERN_SUCCESS) << k.name;
+        EXPECT_EQ(size, 10u) << k.name;
+        for (unsigned char b : guarded)
+            ASSERT_EQ(b, 0xEE) << k.name;
+        IOServiceClose(c);
+    }
+}
+
+// A service in the user's own folder but served by a process of another
+// user is refused before any request is sent.
+TEST(IOKitTrust, ServiceOfAnotherUserIsRefused)
+{
+    VELTO_REQUIRE(geteuid() == 0, "root, to serve a socket as another user");
+    Registry reg;
+    const std::string path = reg.dir() + "/" + kClass;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Bind as root inside the private folder, then listen as user 61002:
+        // the kernel records the listener's credentials at listen().
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || setresgid(61002, 61002, 61002) ||
+            setresuid(61002, 61002, 61002) || listen(fd, 4) != 0)
+            _exit(1);
+        (void)!write(pipeFds[1], "r", 1);
+        for (;;) {
+            int c = accept(fd, nullptr, nullptr);
+            char buf[256];
+            if (c >= 0 && recv(c, buf, sizeof buf, MSG_DONTWAIT) > 0)
+                (void)!write(pipeFds[1], "k", 1);  // a request reached the stranger
+        }
+    }
+    close(pipeFds[1]);
+    char ready = 0;
+    ASSERT_EQ(read(pipeFds[0], &ready, 1), 1);
+    io_connect_t c = 0;
+    {
+        mach_port_t master = 0;
+        IOMasterPort(MACH_PORT_NULL, &master);
+        io_iterator_t it = 0;
+        ASSERT_EQ(IOServiceGetMatchingServices(master, IOServiceMatching(kClass), &it), KERN_SUCCESS);
+        io_service_t service = IOIteratorNext(it);
+        IOObjectRelease(it);
+        ASSERT_NE(service, 0u);
+        EXPECT_EQ(IOServiceOpen(service, mach_task_self(), 0, &c), kIOReturnNotPermitted);
+        IOObjectRelease(service);
+    }
+    EXPECT_EQ(c, 0u);
+    pollfd p{pipeFds[0], POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 200), 0) << "the stranger received a request";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(pipeFds[0]);
+}
+
+// Which folders may hold the suite's sockets, and what a refusal says.
+TEST(IOKitTrust, PrivateFolderChecks)
+{
+    Registry reg;
+    const std::string own = reg.dir() + "/own";
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    const std::string open = reg.dir() + "/open";
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+    const std::string link = reg.dir() + "/link";
+    ASSERT_EQ(symlink(own.c_str(), link.c_str()), 0);
+    const std::string file = reg.dir() + "/file";
+    close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+    const std::string foreign = reg.dir() + "/foreign";
+    ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
+    const bool root = geteuid() == 0;  // only root can give the folder away
+    if (root) {
+        ASSERT_EQ(chown(foreign.c_str(), 61001, 61001), 0);
+    }
+
+    struct Case {
+        std::string path;
+        bool usable;
+        const char *says;
+    };
+    const Case cases[] = {
+        {own, true, ""},
+        {reg.dir() + "/missing", true, ""},  // created, mode 0700
+        {open, false, "open to other users (mode 0755): run chmod 700"},
+        {link, false, "is a symbolic link"},
+        {file, false, "is not a folder"},
+        {foreign, !root, "belongs to user 61001"},
+    };
+    for (const Case &k : cases) {
+        std::string error;
+        EXPECT_EQ(velto::runtime::checkPrivateFolder(k.path, true, &error), k.usable) << k.path << ": " << error;
+        if (!k.usable) {
+            EXPECT_NE(error.find(k.says), std::string::npos) << error;
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat((reg.dir() + "/missing").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // A service published in a folder open to others is not even looked at.
     std::string error;
-    EXPECT_TRUE(velto::wire::prepareRegistry(reg.dir() + "/sub", &error)) << error;
-    chmod((reg.dir() + "/sub").c_str(), 0777);
-    EXPECT_FALSE(velto::wire::prepareRegistry(reg.dir() + "/sub", &error));
-    EXPECT_NE(error.find("closed to others"), std::string::npos);
+    int fd = velto::wire::listenAt(open + "/" + kClass, &error);
+    ASSERT_GE(fd, 0) << error;
+    setenv("VELTO_REGISTRY", open.c_str(), 1);
+    mach_port_t master = 0;
+    IOMasterPort(MACH_PORT_NULL, &master);
+    io_iterator_t it = 5;
+    EXPECT_EQ(IOServiceGetMatchingServices(master, IOServiceMatching(kClass), &it), kIOReturnNotPermitted);
+    EXPECT_EQ(it, 0u);
+    close(fd);
+}
+
+// Without VELTO_REGISTRY the folder is "velto" in the user's own runtime
+// folder, and /tmp/velto-<uid> when that variable names a folder that is
+// not the user's own or is open to others.
+TEST(IOKitTrust, RuntimeFolderFallsBackFromAnUnsafeRuntimeDir)
+{
+    Registry reg;
+    unsetenv("VELTO_REGISTRY");
+    const std::string fallback = "/tmp/velto-" + std::to_string(geteuid());
+    const std::string run = reg.dir() + "/run";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    EXPECT_EQ(velto::runtime::folder().path, run + "/velto");
+    EXPECT_TRUE(velto::runtime::folder().usable()) << velto::runtime::folder().error;
+
+    ASSERT_EQ(chmod(run.c_str(), 0755), 0);
+    EXPECT_EQ(velto::runtime::folder().path, fallback);
+    if (geteuid() == 0) {  // only root can give the folder away
+        ASSERT_EQ(chmod(run.c_str(), 0700), 0);
+        ASSERT_EQ(chown(run.c_str(), 61001, 61001), 0);
+        EXPECT_EQ(velto::runtime::folder().path, fallback);
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(velto::runtime::folder().path, fallback);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ void VeltoPrefsTest::deadHostsSocketIsTakenOver()
     QTRY_COMPARE_WITH_TIMEOUT(readPaneLog(deadLog).size(), 2, kRunTimeoutMs);
     dead->kill();
     QVERIFY(dead->waitForFinished(kRunTimeoutMs));
-    QVERIFY(!QDir(m_runtimeDir).entryList({QStringLiteral("velto-prefs-*")}, QDir::System).isEmpty());
+    QVERIFY(!QDir(m_runtimeDir + QStringLiteral("/velto")).entryList({QStringLiteral("velto-prefs-*")}, QDir::System).isEmpty());
 
     const QString nextLog = m_dir.filePath(QStringLiteral("next.log"));
     QProcess *next = start({QStringLiteral(VELTO_TEST_BUNDLE)}, nextLog);

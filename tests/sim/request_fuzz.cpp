@@ -72,6 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         velto::sim::failReply(reply, code);
     else
         velto::sim::serveRequest(card, req, reply, replyBytes);
+    reply.requestId = req.header.requestId;
+    // What the daemon would send must be what a client takes as the answer.
+    const size_t length = sizeof reply + reply.structOutSize;
+    std::vector<uint8_t> sent(length);
+    std::memcpy(sent.data(), &reply, sizeof reply);
+    std::memcpy(sent.data() + sizeof reply, replyBytes, reply.structOutSize);
+    velto::wire::Reply decoded;
+    if (velto::wire::decodeReply(sent.data(), sent.size(), req.header.requestId, req.header.scalarOutCount,
+                                 req.header.structOutCapacity, decoded) != velto::wire::ReplyCheck::Answer)
+        std::abort();
     if (reply.magic != velto::wire::kReplyMagic || reply.structOutSize > req.header.structOutCapacity)
         std::abort();
     if (reply.result == kIOReturnSuccess ? reply.scalarOutCount != req.header.scalarOutCount

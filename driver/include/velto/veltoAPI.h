@@ -14,7 +14,10 @@
  *   other                      the transport's or the driver's own code,
  *                              unchanged (see velto/iokit.h; for example
  *                              kIOReturnTimeout when the driver did not
- *                              answer within its bounded wait)
+ *                              answer within its bounded wait, or
+ *                              kIOReturnIPCError when a structure the method
+ *                              fixes, such as the 6-byte MAC address, arrives
+ *                              in another size)
  * Out-parameters are written only when the result is 0. No function retries.
  *
  * A context is the caller's storage. Before its first VeltoAPIInitialize it

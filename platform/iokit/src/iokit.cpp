@@ -1,5 +1,6 @@
 // Client side of the registry and user-client transport.
 #include <velto/iokit.h>
+#include <velto/RuntimeFolder.h>
 #include <velto/iokit_wire.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Service {
 
 struct Connection {
     int fd = -1;  // -1 once the driver is gone or a call timed out
+    uint32_t lastRequestId = 0;
 };
 
 using Object = std::variant<Iterator, Service, Connection>;
@@ -128,6 +130,8 @@ std::vector<std::string> listInstances(const std::string &dir, const std::string
 
 void setTimeouts(int fd)
 {
+    // Bounds connect() and a send to a driver that stopped reading; replies
+    // are waited for with poll against the call's deadline.
     timeval tv{kVeltoIOCallTimeoutMs / 1000, (kVeltoIOCallTimeoutMs % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -161,7 +165,17 @@ kern_return_t failedIo(io_connect_t connect, int err)
     return kIOReturnNoDevice;
 }
 
-// One request and its reply. `out` receives the structure bytes of the reply.
+// Room for the largest reply there is: a reply is read whole before it is
+// checked, so a stray one of any shape can be recognised and skipped.
+uint8_t *replyBuffer()
+{
+    thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[velto::wire::kMaxReplyBytes]);
+    return buffer.get();
+}
+
+// One request and its reply. Outputs are written only when the call
+// succeeds: scalars to `scalarsOut`, structure bytes to `structOut` with
+// their count in *structOutSize.
 kern_return_t call(io_connect_t connect, uint32_t selector, const uint32_t *scalarsIn, uint32_t scalarInCount,
                    uint32_t *scalarsOut, uint32_t scalarOutCount, const void *structIn, uint32_t structInSize,
                    void *structOut, IOByteCount *structOutSize)
@@ -173,12 +187,19 @@ kern_return_t call(io_connect_t connect, uint32_t selector, const uint32_t *scal
     if (capacity > kVeltoIOMaxStructBytes || (capacity && !structOut))
         return kIOReturnBadArgument;
 
-    int fd = handles().with<Connection>(connect, [](Connection *c) { return c ? c->fd : -2; });
+    uint32_t requestId = 0;
+    int fd = handles().with<Connection>(connect, [&](Connection *c) {
+        if (!c)
+            return -2;
+        requestId = ++c->lastRequestId;
+        return c->fd;
+    });
     if (fd < 0)
         return kIOReturnNotOpen;
 
     velto::wire::RequestHeader req{};
     req.magic = velto::wire::kRequestMagic;
+    req.requestId = requestId;
     req.selector = selector;
     req.scalarInCount = scalarInCount;
     req.scalarOutCount = scalarOutCount;
@@ -199,38 +220,48 @@ kern_return_t call(io_connect_t connect, uint32_t selector, const uint32_t *scal
     if (n < 0)
         return failedIo(connect, errno);
 
-    velto::wire::ReplyHeader rep{};
-    iovec recvIov[2] = {{&rep, sizeof rep}, {structOut, capacity}};
-    msghdr recvMsg{};
-    recvMsg.msg_iov = recvIov;
-    recvMsg.msg_iovlen = capacity ? 2 : 1;
+    uint8_t *buffer = replyBuffer();
+    velto::wire::Reply rep{};
     for (;;) {
-        n = recvmsg(fd, &recvMsg, 0);
-        if (n >= 0 || errno != EINTR)
-            break;
-        int64_t left = deadline - nowMs();
+        const int64_t left = deadline - nowMs();
         pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, int(left)) == 0)
+        if (left <= 0)
             return failedIo(connect, ETIMEDOUT);
+        const int ready = poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return failedIo(connect, ETIMEDOUT);
+        iovec recvIov{buffer, velto::wire::kMaxReplyBytes};
+        msghdr recvMsg{};
+        recvMsg.msg_iov = &recvIov;
+        recvMsg.msg_iovlen = 1;
+        n = recvmsg(fd, &recvMsg, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0)
+            return failedIo(connect, errno);
+        if (n == 0)
+            return failedIo(connect, ECONNRESET);  // the driver closed us: unplugged or gone
+        const velto::wire::ReplyCheck check =
+            (recvMsg.msg_flags & MSG_TRUNC)
+                ? velto::wire::ReplyCheck::Malformed
+                : velto::wire::decodeReply(buffer, size_t(n), requestId, scalarOutCount, capacity, rep);
+        if (check == velto::wire::ReplyCheck::Stray)
+            continue;  // an earlier call's answer, late or repeated: not ours
+        if (check == velto::wire::ReplyCheck::Malformed) {
+            dropConnection(connect);
+            return kIOReturnIPCError;
+        }
+        break;
     }
-    if (n < 0)
-        return failedIo(connect, errno);
-    if (n == 0)
-        return failedIo(connect, ECONNRESET);  // the driver closed us: unplugged or gone
-    if ((recvMsg.msg_flags & MSG_TRUNC) || size_t(n) < sizeof rep || rep.magic != velto::wire::kReplyMagic ||
-        rep.structOutSize != size_t(n) - sizeof rep || rep.structOutSize > capacity) {
-        dropConnection(connect);
-        return kIOReturnIPCError;
+    if (rep.header.result != kIOReturnSuccess)
+        return rep.header.result;
+    std::copy_n(rep.header.scalarOut, scalarOutCount, scalarsOut);
+    if (structOutSize) {
+        std::memcpy(structOut, rep.structOut, rep.header.structOutSize);
+        *structOutSize = rep.header.structOutSize;
     }
-    if (rep.result != kIOReturnSuccess)
-        return rep.result;
-    if (rep.scalarOutCount != scalarOutCount) {
-        dropConnection(connect);
-        return kIOReturnIPCError;
-    }
-    std::copy_n(rep.scalarOut, scalarOutCount, scalarsOut);
-    if (structOutSize)
-        *structOutSize = rep.structOutSize;
     return kIOReturnSuccess;
 }
 
@@ -259,8 +290,14 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFMutableDict
     std::unique_ptr<VeltoIOMatching> owned(matching);
     if (masterPort != kMasterPort || !matching || !existing)
         return kIOReturnBadArgument;
+    *existing = 0;
+    const velto::runtime::Folder folder = velto::runtime::folder();
+    if (!folder.usable()) {
+        velto::runtime::warnOnce("velto: not looking for the adaptor: " + folder.error);
+        return kIOReturnNotPermitted;
+    }
     Iterator it;
-    it.dir = velto::wire::registryDir();
+    it.dir = folder.path;
     it.className = owned->className;
     *existing = handles().add(std::move(it));
     return kIOReturnSuccess;
@@ -330,7 +367,18 @@ kern_return_t IOServiceOpen(io_service_t service, task_port_t, uint32_t type, io
         close(fd);
         return (err == EAGAIN || err == ETIMEDOUT || err == EINPROGRESS) ? kIOReturnTimeout : kIOReturnNoDevice;
     }
-    *connect = handles().add(Connection{fd});
+    // Requests carry the user's keys: talk only to a driver run by the user
+    // or by the system.
+    uid_t peer = 0;
+    pid_t pid = 0;
+    if (!velto::runtime::peerIsTrusted(fd, &peer, &pid)) {
+        close(fd);
+        velto::runtime::warnOnce("velto: refusing the adaptor service at " + path + ": it is served by user " +
+                                 std::to_string(peer) + " (process " + std::to_string(pid) +
+                                 "), neither you nor the system");
+        return kIOReturnNotPermitted;
+    }
+    *connect = handles().add(Connection{fd, 0});
     return kIOReturnSuccess;
 }
 

@@ -24,32 +24,23 @@ bool decodeRequest(const void *message, size_t length, Request &out)
     return true;
 }
 
-std::string registryDir()
+ReplyCheck decodeReply(const void *message, size_t length, uint32_t requestId, uint32_t scalarOutCount,
+                       uint32_t structCapacity, Reply &out)
 {
-    if (const char *env = std::getenv("VELTO_REGISTRY"); env && *env)
-        return env;
-    if (const char *run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
-        return std::string(run) + "/velto";
-    return "/tmp/velto-" + std::to_string(getuid());
-}
-
-bool prepareRegistry(const std::string &dir, std::string *error)
-{
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = "cannot create registry folder " + dir + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *error = "registry " + dir + " is not a folder";
-        return false;
-    }
-    // Anyone who can write here could publish a fake adaptor.
-    if (st.st_uid != getuid() || (st.st_mode & 022) != 0) {
-        *error = "registry folder " + dir + " must belong to this user and be closed to others";
-        return false;
-    }
-    return true;
+    if (length < sizeof(ReplyHeader))
+        return ReplyCheck::Malformed;
+    std::memcpy(&out.header, message, sizeof(ReplyHeader));
+    const ReplyHeader &h = out.header;
+    if (h.magic != kReplyMagic || h.structOutSize != length - sizeof(ReplyHeader) ||
+        h.scalarOutCount > kVeltoIOMaxScalars)
+        return ReplyCheck::Malformed;
+    if (h.requestId != requestId)
+        return ReplyCheck::Stray;
+    if (h.result == kIOReturnSuccess ? (h.scalarOutCount != scalarOutCount || h.structOutSize > structCapacity)
+                                     : (h.scalarOutCount != 0 || h.structOutSize != 0))
+        return ReplyCheck::Malformed;
+    out.structOut = static_cast<const uint8_t *>(message) + sizeof(ReplyHeader);
+    return ReplyCheck::Answer;
 }
 
 std::string servicePath(const std::string &dir, const std::string &className, unsigned instance)

@@ -3,18 +3,23 @@
  * registry and connection calls the driver access library is written
  * against, provided on Linux over Unix sockets.
  *
- * The registry is a directory (default "$XDG_RUNTIME_DIR/velto", else
- * "/tmp/velto-<uid>"; the environment variable VELTO_REGISTRY overrides it).
- * A driver publishes a service as a SOCK_SEQPACKET socket named after its
+ * The registry is a private folder of the user's ("velto" in
+ * $XDG_RUNTIME_DIR, else "/tmp/velto-<uid>"; the environment variable
+ * VELTO_REGISTRY overrides it). A folder that is a link, belongs to someone
+ * else or is open to others is refused (kIOReturnNotPermitted, with a
+ * warning), and so is a service served by a process of another user than
+ * the caller or root. A driver publishes a service as a SOCK_SEQPACKET socket named after its
  * class ("<class>", further instances "<class>@<n>"); matching by class name
  * finds them in name order. Each IOServiceOpen is one connection, each method
  * call one request and one reply.
  *
  * Every call that waits on the driver is bounded (kVeltoIOCallTimeoutMs):
  * a driver that hangs or dies yields kIOReturnTimeout or kIOReturnNotOpen /
- * kIOReturnNoDevice, never a blocked caller. A call that times out closes
- * its connection, so a late reply can never be taken for the next call's;
- * later calls on it fail at once with kIOReturnNotOpen.
+ * kIOReturnNoDevice, never a blocked caller. Each reply must echo its
+ * request's identity: a late or repeated reply is skipped, and a malformed
+ * one fails the call with kIOReturnIPCError. A call that times out or gets
+ * a malformed reply closes its connection; later calls on it fail at once
+ * with kIOReturnNotOpen. Out-parameters are written only on success.
  *
  * Results: 0 (kIOReturnSuccess) on success, otherwise one of the codes below
  * or, for a method call, the code the driver answered with, unchanged.
@@ -55,7 +60,8 @@ enum {
     kIOReturnIPCError = 0x1006,    /* malformed reply from the driver */
     kIOReturnUnsupported = 0x1007, /* the driver has no such method */
     kIOReturnOverrun = 0x1008,     /* reply larger than the caller's buffer */
-    kIOReturnNoResources = 0x1009  /* out of handles or descriptors */
+    kIOReturnNoResources = 0x1009, /* out of handles or descriptors */
+    kIOReturnNotPermitted = 0x100A /* registry or service not the user's own */
 };
 
 /* Upper bound of one method call, connection set-up included. */
@@ -72,7 +78,8 @@ kern_return_t IOMasterPort(mach_port_t bootstrapPort, mach_port_t *masterPort);
 CFMutableDictionaryRef IOServiceMatching(const char *name);
 
 /* An iterator over the services matching `matching`, which the call takes
- * over (and frees) whatever its result. */
+ * over (and frees) whatever its result. kIOReturnNotPermitted (and *existing
+ * 0) when the registry folder must not be trusted. */
 kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFMutableDictionaryRef matching,
                                            io_iterator_t *existing);
 
@@ -87,7 +94,8 @@ kern_return_t IOObjectRelease(io_object_t object);
 task_port_t mach_task_self(void);
 
 /* Opens a user-client connection of `type` (only 0 exists) to `service`.
- * *connect is 0 on failure. kIOReturnNoDevice when the driver is gone. */
+ * *connect is 0 on failure. kIOReturnNoDevice when the driver is gone,
+ * kIOReturnNotPermitted when another user serves it. */
 kern_return_t IOServiceOpen(io_service_t service, task_port_t owningTask, uint32_t type, io_connect_t *connect);
 
 /* Whether `connect` is an open connection that no call has found lost

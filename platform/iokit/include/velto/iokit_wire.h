@@ -15,8 +15,11 @@ namespace velto::wire {
 constexpr uint32_t kRequestMagic = 0x5652'4551;  // "VREQ"
 constexpr uint32_t kReplyMagic = 0x5652'4550;    // "VREP"
 
+// Each request carries an identity that its reply echoes, so that a late
+// or repeated reply can never be taken for the answer to a later call.
 struct RequestHeader {
     uint32_t magic;
+    uint32_t requestId;
     uint32_t selector;           // method number
     uint32_t scalarInCount;      // <= kVeltoIOMaxScalars
     uint32_t scalarOutCount;     // <= kVeltoIOMaxScalars
@@ -27,6 +30,7 @@ struct RequestHeader {
 
 struct ReplyHeader {
     uint32_t magic;
+    uint32_t requestId;          // the request's, echoed
     int32_t result;
     uint32_t scalarOutCount;  // the count asked for when result is 0, else 0
     uint32_t structOutSize;   // bytes that follow the header
@@ -45,13 +49,24 @@ struct Request {
 // Checks a received message; false when it is not a well-formed request.
 bool decodeRequest(const void *message, size_t length, Request &out);
 
-// The registry folder: $VELTO_REGISTRY, else $XDG_RUNTIME_DIR/velto, else
-// /tmp/velto-<uid>.
-std::string registryDir();
+// A reply as received: the header and a view of its structure bytes.
+struct Reply {
+    ReplyHeader header;
+    const uint8_t *structOut;
+};
 
-// Creates the registry folder (mode 0700) if needed and checks that it is
-// ours and closed to others. On failure returns false with a message.
-bool prepareRegistry(const std::string &dir, std::string *error);
+enum class ReplyCheck {
+    Answer,     // the well-formed reply to the request asked about
+    Stray,      // a well-framed reply to another request: late or repeated
+    Malformed,  // not a reply of this protocol, or one that breaks the request's shape
+};
+
+// Checks a received message as the reply to request `requestId`, which asked
+// for `scalarOutCount` scalars and at most `structCapacity` structure bytes.
+// A successful answer carries exactly the scalars asked for; a failed one
+// carries nothing.
+ReplyCheck decodeReply(const void *message, size_t length, uint32_t requestId, uint32_t scalarOutCount,
+                       uint32_t structCapacity, Reply &out);
 
 // The socket path of instance `instance` of `className` (0 is the plain name).
 std::string servicePath(const std::string &dir, const std::string &className, unsigned instance = 0);
