@@ -270,9 +270,7 @@ void CVNVeltoPrefPane::didSelect()
     m_txtInfoDriverVersion->setText(kNone);
     // 12, 13
     _setUnattached();
-    m_bDriverAttatched = m_veltoNIC->attachToDriver();
-    if (m_bDriverAttatched)
-        _setAttached();
+    _attachOnce();
     // 14
     if (!m_statusTimer) {
         m_statusTimer = new QTimer(this);
@@ -334,6 +332,22 @@ void CVNVeltoPrefPane::_setUnattached()
         m_bScanStarted = false;
         cancelScanTimer();
     }
+}
+
+bool CVNVeltoPrefPane::_attachOnce()
+{
+    if (m_bAttaching)
+        return false;
+    m_bAttaching = true;
+    m_bDriverAttatched = m_veltoNIC->attachToDriver();
+    if (m_bDriverAttatched)
+        _setAttached();
+    m_bAttaching = false;
+    if (m_bDriverAttatched && !m_veltoNIC->connectionIsOpen())
+        m_bDriverAttatched = false;  // lost again while its settings were read
+    if (!m_bDriverAttatched)
+        _setUnattached();
+    return m_bDriverAttatched;
 }
 
 void CVNVeltoPrefPane::_setAttached()
@@ -428,12 +442,11 @@ void CVNVeltoPrefPane::updateCurrentStatus()
     // a lost connection: attach again, as when the card returns.
     if (m_bDriverAttatched && !m_veltoNIC->connectionIsOpen())
         m_bDriverAttatched = false;
-    if (!m_bDriverAttatched) {
-        // The controller closes its earlier connection before opening anew.
-        m_bDriverAttatched = m_veltoNIC->attachToDriver();
-        if (m_bDriverAttatched)
-            _setAttached();
-    }
+    // The controller closes its earlier connection before opening anew. One
+    // attempt per tick: a card that cannot be read is tried again at the
+    // next one, never from inside this one.
+    if (!m_bDriverAttatched && !_attachOnce())
+        return;
 
     m_veltoNIC->updateNetProperties();
     m_veltoNIC->updateCardProperties();

@@ -171,6 +171,12 @@ private:
 
     void _setUnattached();
     void _setAttached();
+    /// Attaches and shows the attached state, at most once at a time: the
+    /// status refresh that _setAttached runs must not attach again when the
+    /// connection is lost while the card's settings are read. A card that
+    /// cannot be attached, or is lost again meanwhile, is shown as not
+    /// attached until the next tick tries again.
+    bool _attachOnce();
     void _setCurrName();
     void _setCurrType();
     void _setCurrChannel();
@@ -223,6 +229,7 @@ private:
     WepKeyFormatter *m_wepKeyFormatter = nullptr;
     velto::PaneBundle m_veltoBundle;
     bool m_bDriverAttatched = false;
+    bool m_bAttaching = false;
     bool m_bScanStarted = false;
 
     QLabel *m_txtCurrName = nullptr;

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTimer>
 
 using pane_test::Harness;
 using pane_test::Options;
@@ -31,6 +33,15 @@ QColor linkColor(const Harness &h)
 int openFileDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Driver connections among them (Qt opens other descriptors lazily).
+int openSockets()
+{
+    int n = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::System))
+        n += fd.symLinkTarget().contains(QStringLiteral("socket:")) ? 1 : 0;
+    return n;
 }
 
 std::shared_ptr<NetProperties> network(const QString &name, Privacy privacy, const QString &hexKey = {})
@@ -66,6 +77,8 @@ private slots:
     void plugInWhileShown();
     void unplugWhileShownAndReattachWithoutLeak();
     void replugBetweenTicksAttachesAgain();
+    void unreadableCardAttachesOncePerTick_data();
+    void unreadableCardAttachesOncePerTick();
     void tickSkippedWhileScanPending();
     void unselectCancelsScanAndDetaches();
     void selectAgainReloadsFileAndDropsPendingChanges();
@@ -221,6 +234,64 @@ void TestPaneStatus::replugBetweenTicksAttachesAgain()
     h.pane->updateCurrentStatus();
     for (const auto &c : h.sim->calls())
         QVERIFY2(c.method != 21, "attached again although the connection is open");
+}
+
+// A driver that answers the presence check but loses the connection while
+// the card's settings are read: the pane attaches at most once per tick,
+// shows the card as not attached, and its event loop keeps turning.
+void TestPaneStatus::unreadableCardAttachesOncePerTick_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::newRow("connection closed on the address") << QStringList{"wire", "36", "close"};
+    QTest::newRow("address read times out") << QStringList{"set", "delay", "36", "600"};
+    QTest::newRow("malformed firmware reply") << QStringList{"wire", "40", "bad-header"};
+}
+
+void TestPaneStatus::unreadableCardAttachesOncePerTick()
+{
+    QFETCH(QStringList, fault);
+    Options o;
+    o.select = false;
+    Harness h(o);
+    QVERIFY(h.ok());
+    std::vector<std::string> args;
+    for (const QString &a : fault)
+        args.push_back(a.toStdString());
+    QCOMPARE(h.ctl(args), 0);
+    h.pane->select();
+    QVERIFY(!h.pane->isDriverAttached());
+    const int sockets = openSockets();  // no connection held now
+    QCOMPARE(h.text("m_txtStatusMessage"), loc("NoDeviceAttached"));
+
+    // Over three seconds of ticks: a 20 ms timer is never held up beyond one
+    // attach (call bound plus the calls around it), and each tick attached
+    // at most once (each attach reads the address once).
+    h.sim->resetCalls();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longestGap = 0;
+    qint64 last = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start(20);
+    QTest::qWait(3000);
+    beat.stop();
+    QVERIFY2(longestGap < 1200, qPrintable(QStringLiteral("event loop held for %1 ms").arg(longestGap)));
+    const auto attaches = h.methodsAmong({36}).size();
+    QVERIFY2(attaches >= 1 && attaches <= 4, qPrintable(QStringLiteral("%1 attaches in 3 s").arg(attaches)));
+    QVERIFY(!h.pane->isDriverAttached());
+    QCOMPARE(h.text("m_txtStatusMessage"), loc("NoDeviceAttached"));
+
+    // Once the driver behaves, the next tick attaches for good.
+    QCOMPARE(h.ctl({"clear-faults"}), 0);
+    QCOMPARE(h.ctl({"set", "delay", "36", "0"}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.pane->isDriverAttached(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtInfoMacAddress"), QStringLiteral("00:0A:95:5E:71:02"), 5000);
+    h.pane->unselect();
+    QTRY_COMPARE_WITH_TIMEOUT(openSockets(), sockets, 3000);
 }
 
 void TestPaneStatus::tickSkippedWhileScanPending()
