@@ -16,8 +16,8 @@
 
 namespace {
 
-// The status application is started after the daemon has changed its
-// working folder to the root, so a relative path is anchored here first.
+// The daemon changes its working folder to the root, so relative paths are
+// anchored in the folder it was started in first.
 std::string absolutePath(const std::string &path)
 {
     if (path.empty() || path.front() == '/')
@@ -70,6 +70,10 @@ int main(int argc, char *argv[])
     }
 
     Launcher launcher(absolutePath(path));
+    // The registry folder, too, is looked up again after the move to the
+    // root folder, by this process and by the programs it starts.
+    if (const char *registry = std::getenv("VELTO_REGISTRY"); registry && *registry && registry[0] != '/')
+        setenv("VELTO_REGISTRY", absolutePath(registry).c_str(), 1);
     if (!foreground) {
         // Root folder, null streams, new session; the result does not matter
         // (a daemon that could not detach still does its job).

@@ -377,4 +377,27 @@ TEST_F(LauncherTest, DetachesAndStillFindsARelativePath)
     EXPECT_TRUE(waitFor([&] { return ::kill(daemonPid, 0) != 0; }, 5s));
 }
 
+// A registry given relative to the folder veltoStatD was started in still
+// names the same folder after the daemon moved to the root folder.
+TEST_F(LauncherTest, DetachedDaemonKeepsARelativeRegistry)
+{
+    SimDaemon sim(velto::test::demoScenarioPath());
+    standIn("VeltoStatus");
+    const std::string registry = sim.registry();
+    ASSERT_EQ(registry.rfind("/tmp/", 0), 0u) << registry;  // beside the test folder
+    setenv("VELTO_REGISTRY", ("../" + registry.substr(5)).c_str(), 1);
+    pid_t daemonPid = 0;
+    {
+        StatD statd({"VeltoStatus"}, dir);
+        int status = 0;
+        ASSERT_TRUE(statd.waitForExit(&status, 5s));
+        setenv("VELTO_REGISTRY", registry.c_str(), 1);
+        ASSERT_TRUE(waitFor([&] { return !records().empty(); }, 5s)) << "the detached daemon never saw the card";
+        daemonPid = records()[0].ppid;
+    }
+    ASSERT_GT(daemonPid, 1);
+    EXPECT_EQ(::kill(daemonPid, SIGTERM), 0);
+    EXPECT_TRUE(waitFor([&] { return ::kill(daemonPid, 0) != 0; }, 5s));
+}
+
 } // namespace
