@@ -12,7 +12,9 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -123,6 +125,8 @@ private slots:
     void quitsAtFirstPollWithoutCard();
     void quitsWhenTheDriverCannotBeAttached();
     void reattachesAfterAReplugBetweenPolls();
+    void misbehavingDriverAttachesOncePerPoll_data();
+    void misbehavingDriverAttachesOncePerPoll();
     void newerInstanceTakesOver();
     void configureStartsTheHostWithThePane();
     void stringsTablesHaveEveryKey();
@@ -463,6 +467,58 @@ void StatusControllerTest::reattachesAfterAReplugBetweenPolls()
     QCOMPARE(quit.count(), 0);
     QVERIFY(ctl->veltoNIC().connectionIsOpen());
     QCOMPARE(ctl->veltoNIC().netProps()->linkQuality(), 9);
+}
+
+// A driver that answers the presence check but loses the connection on a
+// value the poll reads: each poll attaches again at most once, the event
+// loop keeps turning, and no connection is left behind.
+void StatusControllerTest::misbehavingDriverAttachesOncePerPoll_data()
+{
+    QTest::addColumn<QString>("fault");
+    for (const char *fault : {"close", "late", "bad-header", "short", "oversized"})
+        QTest::newRow(fault) << QString::fromLatin1(fault);
+}
+
+void StatusControllerTest::misbehavingDriverAttachesOncePerPoll()
+{
+    QFETCH(QString, fault);
+    startSim();
+    savePrefs({network("Harbour")});
+    start();
+    QSignalSpy quit(ctl.get(), &StatusController::terminateRequested);
+    auto sockets = [] {
+        int n = 0;
+        for (const QFileInfo &fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::System))
+            n += fd.symLinkTarget().contains(QStringLiteral("socket:")) ? 1 : 0;
+        return n;
+    };
+    const int socketsBefore = sockets();
+    ctlOk({"wire", "29", fault.toStdString()});
+    sim->resetCalls();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longestGap = 0, last = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start(20);
+    QTest::qWait(2500);
+    beat.stop();
+    QVERIFY2(longestGap < 1500, qPrintable(QStringLiteral("event loop held for %1 ms").arg(longestGap)));
+    const size_t polls = callsOf(*sim, 43).size(), qualityReads = callsOf(*sim, 29).size();
+    QVERIFY(polls >= 2);
+    // One read on the lost connection, one after the single re-attach.
+    QVERIFY2(qualityReads <= 2 * polls, qPrintable(QStringLiteral("%1 reads in %2 polls").arg(qualityReads).arg(polls)));
+    QCOMPARE(quit.count(), 0);
+
+    ctlOk({"clear-faults"});
+    ctlOk({"set", "link-quality", "9"});
+    QTRY_COMPARE_WITH_TIMEOUT(ctl->veltoNIC().netProps()->linkQuality(), 9, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(sockets(), socketsBefore, 3000);
 }
 
 // The real program: a second VeltoStatus makes the first one quit, so the
