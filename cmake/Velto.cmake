@@ -9,6 +9,13 @@ endif()
 if(VELTO_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "VELTO_FUZZ needs clang (CXX=clang++)")
 endif()
+if(VELTO_FUZZ)
+  # Coverage feedback from the libraries a fuzz target calls into, not only
+  # from the target's own file: without it the fuzzer is blind past the
+  # first call.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # velto_add_gtest(NAME SOURCES... LIBS ...): one GoogleTest program as one ctest test.
 function(velto_add_gtest name)
