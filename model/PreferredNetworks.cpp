@@ -31,6 +31,28 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Up to `size` bytes (fewer when the file shrank meanwhile); false on error.
+bool readAll(int fd, QByteArray& data, qsizetype size)
+{
+    data.resize(size);
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data.data() + done, static_cast<size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            explicit_bzero(data.data(), static_cast<size_t>(done));
+            data.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    return true;
+}
+
 } // namespace
 
 QString PreferredNetworks::defaultPath()
@@ -50,13 +72,20 @@ PreferredNetworks::List PreferredNetworks::load()
 
 PreferredNetworks::List PreferredNetworks::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opening never blocks (a FIFO with no writer would block forever), and
+    // only what the opened descriptor turns out to be is trusted: a regular
+    // file, reached through links or not, and no larger than an archive.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return {};
-    // Refuse oversized files before reading them whole.
-    if (file.size() > velto::KeyedUnarchiver::kMaxArchiveSize)
+    struct stat st{};
+    QByteArray data;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_size <= velto::KeyedUnarchiver::kMaxArchiveSize
+        && readAll(fd, data, static_cast<qsizetype>(st.st_size));
+    ::close(fd);
+    if (!ok)
         return {};
-    QByteArray data = file.read(velto::KeyedUnarchiver::kMaxArchiveSize + 1);
     List list = listFromArchivedData(data).value_or(List{});
     explicit_bzero(data.data(), static_cast<size_t>(data.size()));
     return list;

@@ -1,4 +1,5 @@
 #include "velto/KeyedArchiver.h"
+#include "velto/KeyedUnarchiver.h"
 #include "velto/PreferredNetworks.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,19 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -388,6 +398,102 @@ TEST_F(PrefsFile, ArchiveDecodesToWhatTheLibplistWriterProduced)
     EXPECT_TRUE(b.name().isEmpty() && !b.name().isNull());
     EXPECT_TRUE((*back)[2]->bssid().isNull());
     EXPECT_FALSE((*back)[2]->allowedChannels());
+}
+
+// Bytes this process has read so far (0 when the kernel does not say).
+uint64_t bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// Loads `path` in a child process that an alarm ends after a few seconds, so
+// a load that blocks fails the test instead of hanging it. Empty when the
+// load gave an empty list promptly without reading the file; else what went
+// wrong.
+std::string loadPromptlyAsEmpty(const QString& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(5);
+        const uint64_t before = bytesRead();
+        const bool empty = PreferredNetworks::load(path).empty();
+        const bool readMuch = bytesRead() - before > 64 * 1024;
+        ::_exit(!empty ? 1 : readMuch ? 2 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return "no child process";
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? "the load blocked" : "the load died of signal " + std::to_string(WTERMSIG(status));
+    switch (WEXITSTATUS(status)) {
+    case 0:
+        return {};
+    case 1:
+        return "it loaded a list";
+    case 2:
+        return "it read the file";
+    default:
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+}
+
+TEST_F(PrefsFile, WhatIsNoRegularFileReadsPromptlyAsEmptyAndStaysUntouched)
+{
+    int terminal = -1; // the master side of a terminal, kept open meanwhile
+    int listener = -1;
+    const std::pair<const char*, std::function<bool(const QByteArray&)>> cases[] = {
+        {"FIFO", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"folder", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }},
+        {"link to /dev/zero", [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+        {"link to a terminal",
+         [&](const QByteArray& at) {
+             terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+             const char* name = terminal >= 0 && ::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0
+                 ? ::ptsname(terminal)
+                 : nullptr;
+             return name && ::symlink(name, at.constData()) == 0;
+         }},
+        {"socket",
+         [&](const QByteArray& at) {
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             if (static_cast<size_t>(at.size()) >= sizeof(addr.sun_path))
+                 return false;
+             std::memcpy(addr.sun_path, at.constData(), static_cast<size_t>(at.size()));
+             listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             return listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+         }},
+        {"file larger than an archive",
+         [](const QByteArray& at) {
+             const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+             const bool ok = fd >= 0 && ::ftruncate(fd, velto::KeyedUnarchiver::kMaxArchiveSize + 1) == 0;
+             return ::close(fd) == 0 && ok;
+         }},
+    };
+    int n = 0;
+    for (const auto& [what, make] : cases) {
+        const QString path = m_dir.filePath(QStringLiteral("prefs%1").arg(n++));
+        const QByteArray at = QFile::encodeName(path);
+        ASSERT_TRUE(make(at)) << what << ": " << std::strerror(errno);
+        struct stat before{};
+        ASSERT_EQ(::lstat(at.constData(), &before), 0) << what;
+
+        EXPECT_EQ(loadPromptlyAsEmpty(path), "") << what;
+
+        struct stat after{};
+        ASSERT_EQ(::lstat(at.constData(), &after), 0) << what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << what;
+        EXPECT_EQ(after.st_size, before.st_size) << what;
+    }
+    ::close(terminal);
+    ::close(listener);
 }
 
 } // namespace
