@@ -4,9 +4,9 @@
 #include "velto/KeyedUnarchiver.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Symbolic links followed when saving; a longer chain is taken for a loop.
+constexpr int kMaxLinkHops = 40;
 
 bool writeAll(int fd, const char* data, size_t size)
 {
@@ -51,6 +54,36 @@ bool readAll(int fd, QByteArray& data, qsizetype size)
     }
     data.truncate(done);
     return true;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// The file a save at `path` must replace: `path` itself, or the end of the
+// chain of symbolic links starting there (which need not exist yet), so that
+// the links stay in place. Empty when the chain is too long or unreadable.
+QByteArray saveTarget(const QByteArray& path)
+{
+    QByteArray current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st{};
+        if (::lstat(current.constData(), &st) != 0)
+            return errno == ENOENT ? current : QByteArray();
+        if (!S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n <= 0 || n >= target.size())
+            return {};
+        target.truncate(n);
+        current = target.startsWith('/') ? target : folderOf(current) + '/' + target;
+    }
+    return {};
 }
 
 } // namespace
@@ -98,12 +131,16 @@ bool PreferredNetworks::save(const List& list)
 
 bool PreferredNetworks::save(const List& list, const QString& path)
 {
+    // Through a link (say into a dotfiles folder) the file it leads to is
+    // replaced, beside it, and the link kept.
+    const QByteArray target = saveTarget(QFile::encodeName(path));
+    if (target.isEmpty())
+        return false;
     QByteArray data = archivedData(list);
     if (data.isEmpty())
         return false;
 
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray dir = folderOf(target);
     QByteArray tmpl = dir + "/.veltoPrefs.XXXXXX";
     // mkstemp creates the file with mode 0600, before any key byte is written.
     const int fd = ::mkstemp(tmpl.data());

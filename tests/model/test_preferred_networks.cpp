@@ -183,7 +183,7 @@ protected:
     }
     QStringList entries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     QTemporaryDir m_dir;
     QString m_path;
@@ -494,6 +494,83 @@ TEST_F(PrefsFile, WhatIsNoRegularFileReadsPromptlyAsEmptyAndStaysUntouched)
     }
     ::close(terminal);
     ::close(listener);
+}
+
+std::string linkTarget(const QByteArray& link)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof(buffer));
+    return n < 0 ? std::string("<not a link>") : std::string(buffer, static_cast<size_t>(n));
+}
+
+TEST_F(PrefsFile, SavingThroughLinksReplacesTheFileAtTheirEndAndKeepsThem)
+{
+    // Paths are relative to a folder of the case's own; in a link's target
+    // "@" stands for that folder, making the target absolute.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // where, target
+        std::string end;
+        bool endExists;
+    };
+    const Case cases[] = {
+        {"relative link", {{".veltoPrefs", "dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", true},
+        {"absolute link", {{".veltoPrefs", "@/dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", true},
+        {"chain of links",
+         {{".veltoPrefs", "dotfiles/next"}, {"dotfiles/next", "@/other/last"}, {"other/last", "../dotfiles/veltoPrefs"}},
+         "dotfiles/veltoPrefs",
+         true},
+        {"dangling link", {{".veltoPrefs", "dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", false},
+        {"chain ending in nothing", {{".veltoPrefs", "other/next"}, {"other/next", "../dotfiles/new"}}, "dotfiles/new",
+         false},
+    };
+    const auto list = threeRecords();
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString folder = m_dir.filePath(QString::number(n++));
+        for (const char* sub : {"", "/dotfiles", "/other"})
+            ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(sub)));
+        const auto at = [&](const std::string& relative) {
+            return QFile::encodeName(folder) + '/' + QByteArray::fromStdString(relative);
+        };
+        const auto linkText = [&](const std::string& target) {
+            return target[0] == '@' ? (QFile::encodeName(folder) + target.substr(1).c_str()).toStdString() : target;
+        };
+        const QString end = QFile::decodeName(at(c.end));
+        if (c.endExists) {
+            writeFile(end, PreferredNetworks::archivedData({std::make_shared<NetProperties>()}));
+            ASSERT_EQ(::chmod(at(c.end).constData(), 0644), 0);
+        }
+        for (const auto& [where, target] : c.links)
+            ASSERT_EQ(::symlink(linkText(target).c_str(), at(where).constData()), 0) << c.what;
+
+        ASSERT_TRUE(PreferredNetworks::save(list, folder + "/.veltoPrefs")) << c.what;
+
+        for (const auto& [where, target] : c.links)
+            EXPECT_EQ(linkTarget(at(where)), linkText(target)) << c.what;
+        struct stat st{};
+        EXPECT_EQ(::lstat(at(c.end).constData(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+        EXPECT_EQ(PreferredNetworks::load(end).size(), 3u) << c.what;
+        EXPECT_EQ(PreferredNetworks::load(folder + "/.veltoPrefs").size(), 3u) << c.what;
+        for (const char* sub : {"", "/dotfiles", "/other"}) {
+            const QStringList left =
+                QDir(folder + QLatin1String(sub)).entryList({".veltoPrefs.*"}, QDir::Files | QDir::Hidden);
+            EXPECT_TRUE(left.isEmpty()) << c.what << ": " << left.join(' ').toStdString();
+        }
+    }
+}
+
+TEST_F(PrefsFile, SavingThroughALinkLoopFailsAndChangesNothing)
+{
+    const QByteArray a = QFile::encodeName(m_dir.filePath("a"));
+    ASSERT_EQ(::symlink("b", a.constData()), 0);
+    ASSERT_EQ(::symlink("a", QFile::encodeName(m_dir.filePath("b")).constData()), 0);
+    EXPECT_FALSE(PreferredNetworks::save(threeRecords(), m_dir.filePath("a")));
+    EXPECT_EQ(linkTarget(a), "b");
+    EXPECT_EQ(linkTarget(QFile::encodeName(m_dir.filePath("b"))), "a");
+    EXPECT_EQ(entries(), (QStringList{"a", "b"}));
 }
 
 } // namespace
