@@ -8,6 +8,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,19 @@ namespace {
 constexpr int kMaxRecordDepth = 16;
 // Container nesting accepted in a property list before parsing.
 constexpr int kMaxPlistDepth = 64;
+
+// libplist's binary reader builds a node (about 125 bytes) for every
+// reference it follows and copies a text for every reference to it, so an
+// object referenced a million times is built a million times. Our archives
+// reference each container once and have one node per 3 to 6 bytes of file
+// (a node is a 1 to 4 byte reference plus the object's own bytes), and about
+// as many copied text bytes as file bytes. Half a node or four copied bytes
+// per byte is beyond any of them: such a file repeats references to shared
+// objects. Past 65535 objects a reference takes 4 bytes, so no archive of
+// ours within kMaxArchiveSize has more than a quarter of that in nodes.
+constexpr qsizetype kMaxPlistNodes = KeyedUnarchiver::kMaxArchiveSize / 4;
+constexpr qsizetype kBytesPerPlistNode = 2;
+constexpr qsizetype kMaxPlistPayloadPerByte = 4;
 
 struct PlistDeleter {
     void operator()(plist_t node) const
@@ -230,8 +244,12 @@ std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray& dat
         return nullptr;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     const auto size = static_cast<size_t>(data.size());
+    PlistGuard::BinaryLimits limits;
+    limits.maxDepth = kMaxPlistDepth;
+    limits.maxNodes = static_cast<uint32_t>(std::min(kMaxPlistNodes, data.size() / kBytesPerPlistNode));
+    limits.maxPayload = static_cast<uint32_t>(data.size() * kMaxPlistPayloadPerByte);
     const bool withinLimits = plist_is_binary(data.constData(), static_cast<uint32_t>(size))
-        ? PlistGuard::binaryWithinLimits(bytes, size, kMaxPlistDepth)
+        ? PlistGuard::binaryWithinLimits(bytes, size, limits)
         : PlistGuard::xmlWithinLimits(data.constData(), size, kMaxPlistDepth);
     if (!withinLimits)
         return nullptr;

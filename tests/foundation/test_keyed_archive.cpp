@@ -1,6 +1,8 @@
 #include "velto/KeyedArchiver.h"
 #include "velto/KeyedUnarchiver.h"
 
+#include "PlistBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -17,6 +19,7 @@
 using velto::KeyedArchivable;
 using velto::KeyedArchiver;
 using velto::KeyedUnarchiver;
+using velto::test::PlistBuilder;
 
 namespace {
 
@@ -79,15 +82,17 @@ std::string uid(int n)
     return "<dict><key>CF$UID</key><integer>" + std::to_string(n) + "</integer></dict>";
 }
 
+const std::string kArrayClass = "<dict><key>$classname</key><string>NSMutableArray</string><key>$classes</key><array>"
+                                "<string>NSMutableArray</string><string>NSArray</string><string>NSObject</string>"
+                                "</array></dict>";
+const std::string kItemClass = "<dict><key>$classname</key><string>Item</string><key>$classes</key><array>"
+                               "<string>Item</string><string>NSObject</string></array></dict>";
+
 // Objects 1.. of an archive whose root (1) is an array of one Item (3).
 std::string oneItem(const std::string& itemBody)
 {
     return "<dict><key>NS.objects</key><array>" + uid(3) + "</array><key>$class</key>" + uid(2) + "</dict>"
-        + "<dict><key>$classname</key><string>NSMutableArray</string><key>$classes</key><array>"
-          "<string>NSMutableArray</string><string>NSArray</string><string>NSObject</string></array></dict>"
-        + "<dict>" + itemBody + "<key>$class</key>" + uid(4) + "</dict>"
-        + "<dict><key>$classname</key><string>Item</string><key>$classes</key><array>"
-          "<string>Item</string><string>NSObject</string></array></dict>";
+        + kArrayClass + "<dict>" + itemBody + "<key>$class</key>" + uid(4) + "</dict>" + kItemClass;
 }
 
 TEST(KeyedArchive, RoundTripKeepsValuesAndSharing)
@@ -315,6 +320,48 @@ TEST(KeyedArchive, BinaryCycleIsRefused)
     trailer[31] = 10; // table offset
     b.append(trailer, 32);
     EXPECT_EQ(KeyedUnarchiver::fromData(b), nullptr);
+}
+
+// Arrays nested `levels` deep, each holding the next one twice: libplist
+// builds 2^levels copies of the innermost.
+PlistBuilder::Ref sharedNest(PlistBuilder& b, int levels)
+{
+    PlistBuilder::Ref inner = b.array({});
+    for (int i = 0; i < levels; ++i)
+        inner = b.array({inner, inner});
+    return inner;
+}
+
+// libplist builds a separate node, and copies a text, for every reference
+// to an object, so sharing makes a small file a huge tree; our archives
+// never share that way.
+TEST(KeyedArchive, BinaryArchivesThatExpandFarBeyondTheirSizeAreRefused)
+{
+    struct Case {
+        const char* why;
+        int nestLevels;    // arrays holding the next one twice
+        size_t textRefs;   // references to one 64 KiB text
+        size_t recordRefs; // references to one record in the root list
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a little sharing", 4, 2, 1000, true},
+        {"nested arrays each holding the next twice", 16, 0, 1, false},
+        {"a long text referenced a thousand times", 0, 1000, 1, false},
+    };
+    for (const Case& c : cases) {
+        PlistBuilder b;
+        std::vector<PlistBuilder::Ref> extra;
+        if (c.nestLevels > 0)
+            extra.push_back(sharedNest(b, c.nestLevels));
+        if (c.textRefs > 0)
+            extra.push_back(b.repeated(b.text(std::string(64 * 1024, 'x')), c.textRefs));
+        const auto list = decode(b.keyedArchive("Item", c.recordRefs, extra));
+        EXPECT_EQ(list.has_value(), c.accepted) << c.why;
+        if (list) {
+            EXPECT_EQ(list->size(), c.recordRefs) << c.why;
+        }
+    }
 }
 
 TEST(KeyedArchive, OversizedDataIsRefused)

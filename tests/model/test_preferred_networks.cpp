@@ -2,10 +2,13 @@
 #include "velto/KeyedUnarchiver.h"
 #include "velto/PreferredNetworks.h"
 
+#include "PlistBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <plist/plist.h>
@@ -494,6 +497,86 @@ TEST_F(PrefsFile, WhatIsNoRegularFileReadsPromptlyAsEmptyAndStaysUntouched)
     }
     ::close(terminal);
     ::close(listener);
+}
+
+// A keyed archive whose root list holds one-byte references to one record:
+// libplist builds a node (over 100 bytes) for each reference.
+QByteArray referenceBomb(size_t references)
+{
+    velto::test::PlistBuilder plist(1);
+    return plist.keyedArchive(NetProperties::kArchiveClassName, references);
+}
+
+TEST_F(PrefsFile, ReferenceBombReadsAsEmptyAndStaysUntouched)
+{
+    const QByteArray bomb = referenceBomb(1000000);
+    writeFile(m_path, bomb);
+    EXPECT_TRUE(PreferredNetworks::load(m_path).empty());
+    EXPECT_EQ(readFile(m_path), bomb);
+
+    // With a few references it is an archive of default records.
+    writeFile(m_path, referenceBomb(3));
+    const auto list = PreferredNetworks::load(m_path);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], list[2]); // one record, referred to three times
+}
+
+// `count` records as a user's list has them: a name, a BSSID and four keys
+// each; all different, or (`shared`) all with one name and one long
+// passphrase, which the archive stores once and decoding copies into each.
+PreferredNetworks::List realisticRecords(int count, bool shared)
+{
+    PreferredNetworks::List list;
+    for (int i = 0; i < count; ++i) {
+        auto r = std::make_shared<NetProperties>();
+        r->setName(shared ? QStringLiteral("The same network, 32 characters") : QStringLiteral("Network %1").arg(i));
+        r->setBSSID(QStringLiteral("00:0A:95:%1:%2:2C")
+                        .arg(shared ? 0 : i / 100 % 100, 2, 10, QLatin1Char('0'))
+                        .arg(shared ? 0 : i % 100, 2, 10, QLatin1Char('0')));
+        r->setChannel(1 + i % 14);
+        r->setPrivacy(PrivacyWEP);
+        if (shared) {
+            const QString passphrase(63, QLatin1Char('p'));
+            setKeys(*r, {makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword),
+                         makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword)});
+        } else {
+            setKeys(*r, {makeKey("0123456789", WepKeyLenHex40), makeKey("0123456789ABCDEF0123456789", WepKeyLenHex104),
+                         makeKey(QStringLiteral("text key %1").arg(i % 10, 4, 10, QLatin1Char('0')), WepKeyLenAscii104),
+                         makeKey(QStringLiteral("password %1").arg(i), WepKeyLenApplePassword)});
+        }
+        r->setWepKeyIndex(i % 4);
+        list.push_back(r);
+    }
+    return list;
+}
+
+// The limits against hostile files leave room for the largest files of
+// ours: about as large as accepted, and the densest (most nodes and most
+// decoded text per byte) at the size where references are two bytes wide.
+TEST_F(PrefsFile, LargestRealisticFilesStillLoad)
+{
+    struct Case {
+        const char* what;
+        int records;
+        bool shared;
+        qsizetype minSize;
+    };
+    const Case cases[] = {
+        {"different networks, nearly as large as accepted", 9600, false,
+         velto::KeyedUnarchiver::kMaxArchiveSize / 100 * 99},
+        {"one name and passphrase for all", 1000, true, 400 * 1000},
+    };
+    for (const Case& c : cases) {
+        auto list = realisticRecords(c.records, c.shared);
+        ASSERT_TRUE(PreferredNetworks::save(list, m_path)) << c.what;
+        const qsizetype size = QFileInfo(m_path).size();
+        EXPECT_GE(size, c.minSize) << c.what;
+        ASSERT_LE(size, velto::KeyedUnarchiver::kMaxArchiveSize) << c.what;
+
+        auto back = PreferredNetworks::load(m_path);
+        ASSERT_EQ(back.size(), list.size()) << c.what;
+        expectSame(*list.back(), *back.back());
+    }
 }
 
 std::string linkTarget(const QByteArray& link)
