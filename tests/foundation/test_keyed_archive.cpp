@@ -348,6 +348,7 @@ TEST(KeyedArchive, BinaryArchivesThatExpandFarBeyondTheirSizeAreRefused)
         {"a little sharing", 4, 2, 1000, true},
         {"nested arrays each holding the next twice", 16, 0, 1, false},
         {"a long text referenced a thousand times", 0, 1000, 1, false},
+        {"a root list longer than any archive holds", 0, 0, 140000, false},
     };
     for (const Case& c : cases) {
         PlistBuilder b;
@@ -360,6 +361,58 @@ TEST(KeyedArchive, BinaryArchivesThatExpandFarBeyondTheirSizeAreRefused)
         EXPECT_EQ(list.has_value(), c.accepted) << c.why;
         if (list) {
             EXPECT_EQ(list->size(), c.recordRefs) << c.why;
+        }
+    }
+}
+
+// An archive of `items` records that all refer, under `key`, to one object
+// (3), given as XML.
+QByteArray itemsSharing(int items, const std::string& key, const std::string& shared)
+{
+    std::string refs;
+    for (int i = 0; i < items; ++i)
+        refs += uid(5 + i);
+    std::string objects = "<dict><key>NS.objects</key><array>" + refs + "</array><key>$class</key>" + uid(2)
+        + "</dict>" + kArrayClass + shared + kItemClass;
+    for (int i = 0; i < items; ++i)
+        objects += "<dict><key>" + key + "</key>" + uid(3) + "<key>$class</key>" + uid(4) + "</dict>";
+    return xmlArchive(objects);
+}
+
+// The archive's own references are not expanded by libplist, but each
+// record that refers to a list or text decodes its own copy.
+TEST(KeyedArchive, ObjectsSharedByManyRecordsDecodeWithinABudget)
+{
+    std::string numbers;
+    for (int i = 0; i < 10000; ++i)
+        numbers += "<integer>7</integer>";
+    const std::string numberList =
+        "<dict><key>NS.objects</key><array>" + numbers + "</array><key>$class</key>" + uid(2) + "</dict>";
+    const std::string text = "<string>" + std::string(20000, 'x') + "</string>";
+    struct Case {
+        const char* why;
+        int items;
+        const char* key;
+        const std::string& shared;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a few records sharing a long number list", 3, "numbers", numberList, true},
+        {"thousands of records sharing a long number list", 2000, "numbers", numberList, false},
+        {"a few records sharing a long text", 3, "label", text, true},
+        {"thousands of records sharing a long text", 2000, "label", text, false},
+    };
+    for (const Case& c : cases) {
+        const auto list = decode(itemsSharing(c.items, c.key, c.shared));
+        EXPECT_EQ(list.has_value(), c.accepted) << c.why;
+        if (list) {
+            ASSERT_EQ(list->size(), static_cast<size_t>(c.items)) << c.why;
+            const Item& last = *list->back();
+            if (last.numbers) {
+                EXPECT_EQ(last.numbers->size(), 10000u) << c.why;
+            } else {
+                EXPECT_EQ(last.label.size(), 20000) << c.why;
+            }
         }
     }
 }
