@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +124,12 @@ PreferredNetworks::List PreferredNetworks::load(const QString& path)
         return {};
     List list = listFromArchivedData(data).value_or(List{});
     explicit_bzero(data.data(), static_cast<size_t>(data.size()));
+#ifdef __GLIBC__
+    // The parsed tree (about 20 times the file's size) was freed in small
+    // blocks that glibc keeps for reuse; the programs loading this file run
+    // for long, so hand them back.
+    ::malloc_trim(0);
+#endif
     return list;
 }
 
