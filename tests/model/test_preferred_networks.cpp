@@ -432,8 +432,10 @@ std::string loadPromptlyAsEmpty(const QString& path)
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
         return "no child process";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return "the load blocked";
     if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? "the load blocked" : "the load died of signal " + std::to_string(WTERMSIG(status));
+        return "the load died of signal " + std::to_string(WTERMSIG(status));
     switch (WEXITSTATUS(status)) {
     case 0:
         return {};
