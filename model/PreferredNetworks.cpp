@@ -4,17 +4,23 @@
 #include "velto/KeyedUnarchiver.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Symbolic links followed when saving; a longer chain is taken for a loop.
+constexpr int kMaxLinkHops = 40;
 
 bool writeAll(int fd, const char* data, size_t size)
 {
@@ -29,6 +35,58 @@ bool writeAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Up to `size` bytes (fewer when the file shrank meanwhile); false on error.
+bool readAll(int fd, QByteArray& data, qsizetype size)
+{
+    data.resize(size);
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data.data() + done, static_cast<size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            explicit_bzero(data.data(), static_cast<size_t>(done));
+            data.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    return true;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// The file a save at `path` must replace: `path` itself, or the end of the
+// chain of symbolic links starting there (which need not exist yet), so that
+// the links stay in place. Empty when the chain is too long or unreadable.
+QByteArray saveTarget(const QByteArray& path)
+{
+    QByteArray current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st{};
+        if (::lstat(current.constData(), &st) != 0)
+            return errno == ENOENT ? current : QByteArray();
+        if (!S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n <= 0 || n >= target.size())
+            return {};
+        target.truncate(n);
+        current = target.startsWith('/') ? target : folderOf(current) + '/' + target;
+    }
+    return {};
 }
 
 } // namespace
@@ -50,15 +108,28 @@ PreferredNetworks::List PreferredNetworks::load()
 
 PreferredNetworks::List PreferredNetworks::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opening never blocks (a FIFO with no writer would block forever), and
+    // only what the opened descriptor turns out to be is trusted: a regular
+    // file, reached through links or not, and no larger than an archive.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return {};
-    // Refuse oversized files before reading them whole.
-    if (file.size() > velto::KeyedUnarchiver::kMaxArchiveSize)
+    struct stat st{};
+    QByteArray data;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_size <= velto::KeyedUnarchiver::kMaxArchiveSize
+        && readAll(fd, data, static_cast<qsizetype>(st.st_size));
+    ::close(fd);
+    if (!ok)
         return {};
-    QByteArray data = file.read(velto::KeyedUnarchiver::kMaxArchiveSize + 1);
     List list = listFromArchivedData(data).value_or(List{});
     explicit_bzero(data.data(), static_cast<size_t>(data.size()));
+#ifdef __GLIBC__
+    // The parsed tree (about 20 times the file's size) was freed in small
+    // blocks that glibc keeps for reuse; the programs loading this file run
+    // for long, so hand them back.
+    ::malloc_trim(0);
+#endif
     return list;
 }
 
@@ -69,12 +140,16 @@ bool PreferredNetworks::save(const List& list)
 
 bool PreferredNetworks::save(const List& list, const QString& path)
 {
+    // Through a link (say into a dotfiles folder) the file it leads to is
+    // replaced, beside it, and the link kept.
+    const QByteArray target = saveTarget(QFile::encodeName(path));
+    if (target.isEmpty())
+        return false;
     QByteArray data = archivedData(list);
     if (data.isEmpty())
         return false;
 
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray dir = folderOf(target);
     QByteArray tmpl = dir + "/.veltoPrefs.XXXXXX";
     // mkstemp creates the file with mode 0600, before any key byte is written.
     const int fd = ::mkstemp(tmpl.data());

@@ -8,6 +8,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,37 @@ namespace {
 constexpr int kMaxRecordDepth = 16;
 // Container nesting accepted in a property list before parsing.
 constexpr int kMaxPlistDepth = 64;
+
+// libplist's binary reader builds a node (about 125 bytes) for every
+// reference it follows and copies a text for every reference to it, so an
+// object referenced a million times is built a million times. Our archives
+// reference each container once and have one node per 3 to 6 bytes of file
+// (a node is a 1 to 4 byte reference plus the object's own bytes), and about
+// as many copied text bytes as file bytes. Half a node or four copied bytes
+// per byte is beyond any of them: such a file repeats references to shared
+// objects. Past 65535 objects a reference takes 4 bytes, so no archive of
+// ours within kMaxArchiveSize has more than a quarter of that in nodes.
+constexpr qsizetype kMaxPlistNodes = KeyedUnarchiver::kMaxArchiveSize / 4;
+constexpr qsizetype kBytesPerPlistNode = 2;
+constexpr qsizetype kMaxPlistPayloadPerByte = 4;
+
+// Items in one list: more than any list of ours holds. A record takes over
+// 100 bytes of an archive (thirteen key/value pairs), so no more than about
+// 80,000 fit within kMaxArchiveSize; number lists hold a key's bytes or a
+// few channels. A longer list repeats references to the same objects.
+constexpr uint64_t kMaxListItems = 1 << 17;
+
+// What decoding may produce in all, in bytes of list items and texts. The
+// archive's own references (UIDs) share objects too, and libplist does not
+// expand those: one number list or text referenced by every record is
+// decoded once per record. Our archives decode to half to twice their size
+// (twice when every record shares its name and every key one long
+// passphrase); the floor leaves small files room for a few shared texts.
+constexpr qsizetype kDecodeBudgetPerByte = 4;
+constexpr qsizetype kDecodeBudgetFloor = 64 * 1024;
+constexpr qsizetype kRecordRefCost = 16;   // a shared_ptr in the decoded list
+constexpr qsizetype kNumberCost = sizeof(int32_t);
+constexpr qsizetype kTextUnitCost = sizeof(char16_t);
 
 struct PlistDeleter {
     void operator()(plist_t node) const
@@ -134,6 +166,45 @@ struct KeyedUnarchiver::Impl {
     std::vector<plist_t> current;
     QSet<uint64_t> inProgress;
     QHash<uint64_t, std::shared_ptr<void>> decoded;
+    // Bytes decoding may still produce; see kDecodeBudgetPerByte.
+    qsizetype budget = 0;
+
+    QString text(plist_t node)
+    {
+        uint64_t length = 0;
+        plist_get_string_ptr(node, &length);
+        // UTF-8 has at least as many bytes as the text has UTF-16 units.
+        if (!spend(length, kTextUnitCost))
+            return {};
+        return stringOf(node);
+    }
+
+    // The items of a list object's array, once their decoded size is taken
+    // from the budget (none when the list is too long or the budget spent).
+    std::optional<std::vector<plist_t>> listItems(plist_t listObject, qsizetype itemCost)
+    {
+        plist_t array = plist_dict_get_item(listObject, kArrayObjects);
+        const uint64_t count = plist_array_get_size(array);
+        if (count > kMaxListItems) {
+            failed = true;
+            return std::nullopt;
+        }
+        if (!spend(count, itemCost))
+            return std::nullopt;
+        return itemsOf(array);
+    }
+
+    // Takes `count` items of `cost` bytes from the budget, or marks failure.
+    bool spend(uint64_t count, qsizetype cost)
+    {
+        if (count > static_cast<uint64_t>(budget / cost)) {
+            failed = true;
+            budget = 0;
+            return false;
+        }
+        budget -= static_cast<qsizetype>(count) * cost;
+        return true;
+    }
 
     plist_t object(uint64_t uid)
     {
@@ -230,8 +301,12 @@ std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray& dat
         return nullptr;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     const auto size = static_cast<size_t>(data.size());
+    PlistGuard::BinaryLimits limits;
+    limits.maxDepth = kMaxPlistDepth;
+    limits.maxNodes = static_cast<uint32_t>(std::min(kMaxPlistNodes, data.size() / kBytesPerPlistNode));
+    limits.maxPayload = static_cast<uint32_t>(data.size() * kMaxPlistPayloadPerByte);
     const bool withinLimits = plist_is_binary(data.constData(), static_cast<uint32_t>(size))
-        ? PlistGuard::binaryWithinLimits(bytes, size, kMaxPlistDepth)
+        ? PlistGuard::binaryWithinLimits(bytes, size, limits)
         : PlistGuard::xmlWithinLimits(data.constData(), size, kMaxPlistDepth);
     if (!withinLimits)
         return nullptr;
@@ -253,6 +328,7 @@ std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray& dat
     impl->archive = std::move(archive);
     impl->objects = itemsOf(objects);
     impl->current.push_back(top); // the root is read as a key of "$top"
+    impl->budget = kDecodeBudgetFloor + kDecodeBudgetPerByte * data.size();
     return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(impl)));
 }
 
@@ -288,17 +364,17 @@ QString KeyedUnarchiver::decodeStringForKey(const char* key)
 {
     plist_t value = d->valueForKey(key);
     if (value && plist_get_node_type(value) == PLIST_STRING)
-        return stringOf(value);
+        return d->text(value);
     plist_t obj = nullptr;
     if (!d->referencedObject(value, obj))
         return {};
     if (plist_get_node_type(obj) == PLIST_STRING)
-        return stringOf(obj);
+        return d->text(obj);
     // A mutable string is a record holding the text.
     if (isDict(obj)) {
         plist_t inner = plist_dict_get_item(obj, kStringValue);
         if (inner && plist_get_node_type(inner) == PLIST_STRING)
-            return stringOf(inner);
+            return d->text(inner);
     }
     d->failed = true;
     return {};
@@ -313,10 +389,12 @@ std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(cons
         d->failed = true;
         return std::nullopt;
     }
-    const std::vector<plist_t> refs = itemsOf(plist_dict_get_item(obj, kArrayObjects));
+    const auto refs = d->listItems(obj, kNumberCost);
+    if (!refs)
+        return std::nullopt;
     std::vector<int32_t> list;
-    list.reserve(refs.size());
-    for (plist_t item : refs) {
+    list.reserve(refs->size());
+    for (plist_t item : *refs) {
         uint64_t uid = 0;
         if (uidOf(item, uid))
             item = d->object(uid);
@@ -350,10 +428,12 @@ std::optional<std::vector<std::shared_ptr<void>>> KeyedUnarchiver::decodeObjectL
         return std::nullopt;
     }
     const QByteArray expectedClass = className.toUtf8();
-    const std::vector<plist_t> refs = itemsOf(plist_dict_get_item(obj, kArrayObjects));
+    const auto refs = d->listItems(obj, kRecordRefCost);
+    if (!refs)
+        return std::nullopt;
     std::vector<std::shared_ptr<void>> list;
-    list.reserve(refs.size());
-    for (plist_t item : refs) {
+    list.reserve(refs->size());
+    for (plist_t item : *refs) {
         if (d->failed)
             break;
         uint64_t uid = 0;

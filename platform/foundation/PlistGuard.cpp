@@ -1,5 +1,6 @@
 #include "PlistGuard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,9 +19,13 @@ uint64_t readBigEndian(const unsigned char* p, size_t n)
     return v;
 }
 
-struct Container {
+// One object as the guard sees it: a container's references, or the bytes
+// libplist copies out of a text or data object.
+struct Object {
+    bool isContainer = false;
     size_t refsAt = 0;   // offset of the first reference
     uint64_t refCount = 0;
+    uint64_t payload = 0;
 };
 
 class Graph {
@@ -44,6 +49,11 @@ public:
             return false;
         if (m_count > (end - table) / m_offsetSize)
             return false;
+        // Every object starts at an offset of its own, so there are no more
+        // objects than bytes before the table (this also bounds the guard's
+        // own bookkeeping).
+        if (m_count > table - kHeaderSize)
+            return false;
         m_table = static_cast<size_t>(table);
         return true;
     }
@@ -52,7 +62,7 @@ public:
     uint64_t top() const { return m_top; }
 
     // False when the object's offset or extent is outside the object area.
-    bool container(uint64_t index, Container& out, bool& isContainer) const
+    bool object(uint64_t index, Object& out) const
     {
         const uint64_t offset = readBigEndian(m_data + m_table + index * m_offsetSize, m_offsetSize);
         if (offset < kHeaderSize || offset >= m_table)
@@ -60,8 +70,10 @@ public:
         size_t pos = static_cast<size_t>(offset);
         const unsigned char marker = m_data[pos++];
         const unsigned type = marker >> 4;
-        isContainer = type == 0xA || type == 0xC || type == 0xD;
-        if (!isContainer)
+        out = Object{};
+        out.isContainer = type == 0xA || type == 0xC || type == 0xD;
+        const bool sized = out.isContainer || type == 0x4 || type == 0x5 || type == 0x6;
+        if (!sized)
             return true;
         uint64_t n = marker & 0x0F;
         if (n == 0x0F) {
@@ -76,19 +88,35 @@ public:
             n = readBigEndian(m_data + pos, len);
             pos += len;
         }
-        if (type == 0xD) {
+        const size_t left = m_table - pos;
+        switch (type) {
+        case 0x4: // data
+        case 0x5: // ASCII text
+            if (n > left)
+                return false;
+            out.payload = n;
+            return true;
+        case 0x6: // UTF-16 text, copied as UTF-8: at most 3 bytes a unit
+            if (n > left / 2)
+                return false;
+            out.payload = 3 * n;
+            return true;
+        case 0xD: // keys, then values
             if (n > UINT64_MAX / 2)
                 return false;
             n *= 2;
+            break;
+        default:
+            break;
         }
-        if (n > (m_table - pos) / m_refSize)
+        if (n > left / m_refSize)
             return false;
         out.refsAt = pos;
         out.refCount = n;
         return true;
     }
 
-    uint64_t ref(const Container& c, uint64_t i) const
+    uint64_t ref(const Object& c, uint64_t i) const
     {
         return readBigEndian(m_data + c.refsAt + i * m_refSize, m_refSize);
     }
@@ -105,41 +133,69 @@ private:
 
 enum Mark : uint8_t { Unvisited, OnPath, Done };
 
+// What libplist builds for an object, known once it is Done: nodes and
+// copied bytes (each reference builds its own copy, so a shared object
+// counts once per reference to it) and the longest chain of nested
+// containers starting at it (0 for a scalar). Counts never exceed the
+// limits (the walk stops first), so 32 bits hold them.
+struct Memo {
+    uint32_t nodes = 0;
+    uint32_t payload = 0;
+    uint16_t chain = 0;
+    Mark mark = Unvisited;
+};
+
 } // namespace
 
-bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, int maxDepth)
+bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, const BinaryLimits& limits)
 {
     Graph graph(data, size);
     if (!graph.readTrailer())
         return false;
+    const int maxDepth = std::min(limits.maxDepth, int{UINT16_MAX}); // chains fit a Memo
 
-    // chain[i]: the longest chain of nested containers starting at object i
-    // (0 for a scalar), known once the object is Done; a shared subgraph is
-    // therefore walked once.
-    std::vector<Mark> mark(graph.count(), Unvisited);
-    std::vector<int> chain(graph.count(), 0);
+    // A shared subgraph is walked once: later references add its memo.
+    std::vector<Memo> memo(graph.count());
 
     struct Frame {
         uint64_t index;
-        Container c;
+        Object c;
         uint64_t next;
         int deepestChild;
+        uint64_t nodes;   // so far: the container and its children walked
+        uint64_t payload;
     };
     std::vector<Frame> path;
 
+    // Adds a finished child's totals to the container walking it. Every
+    // container on the path lies inside the top object, so once one of them
+    // is over a limit the whole tree is.
+    auto addToParent = [&](uint64_t nodes, uint64_t payload, int chain) -> bool {
+        if (path.empty())
+            return nodes <= limits.maxNodes && payload <= limits.maxPayload;
+        Frame& parent = path.back();
+        parent.nodes += nodes;
+        parent.payload += payload;
+        if (parent.deepestChild < chain)
+            parent.deepestChild = chain;
+        return parent.nodes <= limits.maxNodes && parent.payload <= limits.maxPayload;
+    };
+
     auto enter = [&](uint64_t index) -> bool {
-        Container c;
-        bool isContainer = false;
-        if (!graph.container(index, c, isContainer))
+        Object o;
+        if (!graph.object(index, o))
             return false;
-        if (!isContainer) {
-            mark[index] = Done;
-            return true;
+        if (!o.isContainer) {
+            Memo& m = memo[index];
+            m.mark = Done;
+            m.nodes = 1;
+            m.payload = static_cast<uint32_t>(std::min<uint64_t>(o.payload, uint64_t{limits.maxPayload} + 1));
+            return addToParent(1, o.payload, 0);
         }
         if (static_cast<int>(path.size()) >= maxDepth)
             return false;
-        mark[index] = OnPath;
-        path.push_back({index, c, 0, 0});
+        memo[index].mark = OnPath;
+        path.push_back({index, o, 0, 0, 1, 0});
         return true;
     };
 
@@ -148,25 +204,28 @@ bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, int 
     while (!path.empty()) {
         Frame& f = path.back();
         if (f.next == f.c.refCount) {
-            mark[f.index] = Done;
-            const int length = f.deepestChild + 1;
-            chain[f.index] = length;
+            Memo& m = memo[f.index];
+            m.mark = Done;
+            m.chain = static_cast<uint16_t>(f.deepestChild + 1);
+            m.nodes = static_cast<uint32_t>(f.nodes);
+            m.payload = static_cast<uint32_t>(f.payload);
             path.pop_back();
-            if (!path.empty() && path.back().deepestChild < length)
-                path.back().deepestChild = length;
+            if (!addToParent(m.nodes, m.payload, m.chain))
+                return false;
             continue;
         }
         const uint64_t child = graph.ref(f.c, f.next++);
         if (child >= graph.count())
             return false;
-        switch (mark[child]) {
+        const Memo& m = memo[child];
+        switch (m.mark) {
         case OnPath:
             return false; // cycle
         case Done:
-            if (static_cast<int>(path.size()) + chain[child] > maxDepth)
+            if (static_cast<int>(path.size()) + m.chain > maxDepth)
                 return false;
-            if (f.deepestChild < chain[child])
-                f.deepestChild = chain[child];
+            if (!addToParent(m.nodes, m.payload, m.chain))
+                return false;
             break;
         case Unvisited:
             if (!enter(child))

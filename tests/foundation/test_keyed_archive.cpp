@@ -1,6 +1,8 @@
 #include "velto/KeyedArchiver.h"
 #include "velto/KeyedUnarchiver.h"
 
+#include "PlistBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -17,6 +19,7 @@
 using velto::KeyedArchivable;
 using velto::KeyedArchiver;
 using velto::KeyedUnarchiver;
+using velto::test::PlistBuilder;
 
 namespace {
 
@@ -79,15 +82,17 @@ std::string uid(int n)
     return "<dict><key>CF$UID</key><integer>" + std::to_string(n) + "</integer></dict>";
 }
 
+const std::string kArrayClass = "<dict><key>$classname</key><string>NSMutableArray</string><key>$classes</key><array>"
+                                "<string>NSMutableArray</string><string>NSArray</string><string>NSObject</string>"
+                                "</array></dict>";
+const std::string kItemClass = "<dict><key>$classname</key><string>Item</string><key>$classes</key><array>"
+                               "<string>Item</string><string>NSObject</string></array></dict>";
+
 // Objects 1.. of an archive whose root (1) is an array of one Item (3).
 std::string oneItem(const std::string& itemBody)
 {
     return "<dict><key>NS.objects</key><array>" + uid(3) + "</array><key>$class</key>" + uid(2) + "</dict>"
-        + "<dict><key>$classname</key><string>NSMutableArray</string><key>$classes</key><array>"
-          "<string>NSMutableArray</string><string>NSArray</string><string>NSObject</string></array></dict>"
-        + "<dict>" + itemBody + "<key>$class</key>" + uid(4) + "</dict>"
-        + "<dict><key>$classname</key><string>Item</string><key>$classes</key><array>"
-          "<string>Item</string><string>NSObject</string></array></dict>";
+        + kArrayClass + "<dict>" + itemBody + "<key>$class</key>" + uid(4) + "</dict>" + kItemClass;
 }
 
 TEST(KeyedArchive, RoundTripKeepsValuesAndSharing)
@@ -315,6 +320,101 @@ TEST(KeyedArchive, BinaryCycleIsRefused)
     trailer[31] = 10; // table offset
     b.append(trailer, 32);
     EXPECT_EQ(KeyedUnarchiver::fromData(b), nullptr);
+}
+
+// Arrays nested `levels` deep, each holding the next one twice: libplist
+// builds 2^levels copies of the innermost.
+PlistBuilder::Ref sharedNest(PlistBuilder& b, int levels)
+{
+    PlistBuilder::Ref inner = b.array({});
+    for (int i = 0; i < levels; ++i)
+        inner = b.array({inner, inner});
+    return inner;
+}
+
+// libplist builds a separate node, and copies a text, for every reference
+// to an object, so sharing makes a small file a huge tree; our archives
+// never share that way.
+TEST(KeyedArchive, BinaryArchivesThatExpandFarBeyondTheirSizeAreRefused)
+{
+    struct Case {
+        const char* why;
+        int nestLevels;    // arrays holding the next one twice
+        size_t textRefs;   // references to one 64 KiB text
+        size_t recordRefs; // references to one record in the root list
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a little sharing", 4, 2, 1000, true},
+        {"nested arrays each holding the next twice", 16, 0, 1, false},
+        {"a long text referenced a thousand times", 0, 1000, 1, false},
+        {"a root list longer than any archive holds", 0, 0, 140000, false},
+    };
+    for (const Case& c : cases) {
+        PlistBuilder b;
+        std::vector<PlistBuilder::Ref> extra;
+        if (c.nestLevels > 0)
+            extra.push_back(sharedNest(b, c.nestLevels));
+        if (c.textRefs > 0)
+            extra.push_back(b.repeated(b.text(std::string(64 * 1024, 'x')), c.textRefs));
+        const auto list = decode(b.keyedArchive("Item", c.recordRefs, extra));
+        EXPECT_EQ(list.has_value(), c.accepted) << c.why;
+        if (list) {
+            EXPECT_EQ(list->size(), c.recordRefs) << c.why;
+        }
+    }
+}
+
+// An archive of `items` records that all refer, under `key`, to one object
+// (3), given as XML.
+QByteArray itemsSharing(int items, const std::string& key, const std::string& shared)
+{
+    std::string refs;
+    for (int i = 0; i < items; ++i)
+        refs += uid(5 + i);
+    std::string objects = "<dict><key>NS.objects</key><array>" + refs + "</array><key>$class</key>" + uid(2)
+        + "</dict>" + kArrayClass + shared + kItemClass;
+    for (int i = 0; i < items; ++i)
+        objects += "<dict><key>" + key + "</key>" + uid(3) + "<key>$class</key>" + uid(4) + "</dict>";
+    return xmlArchive(objects);
+}
+
+// The archive's own references are not expanded by libplist, but each
+// record that refers to a list or text decodes its own copy.
+TEST(KeyedArchive, ObjectsSharedByManyRecordsDecodeWithinABudget)
+{
+    std::string numbers;
+    for (int i = 0; i < 10000; ++i)
+        numbers += "<integer>7</integer>";
+    const std::string numberList =
+        "<dict><key>NS.objects</key><array>" + numbers + "</array><key>$class</key>" + uid(2) + "</dict>";
+    const std::string text = "<string>" + std::string(20000, 'x') + "</string>";
+    struct Case {
+        const char* why;
+        int items;
+        const char* key;
+        const std::string& shared;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a few records sharing a long number list", 3, "numbers", numberList, true},
+        {"thousands of records sharing a long number list", 2000, "numbers", numberList, false},
+        {"a few records sharing a long text", 3, "label", text, true},
+        {"thousands of records sharing a long text", 2000, "label", text, false},
+    };
+    for (const Case& c : cases) {
+        const auto list = decode(itemsSharing(c.items, c.key, c.shared));
+        EXPECT_EQ(list.has_value(), c.accepted) << c.why;
+        if (list) {
+            ASSERT_EQ(list->size(), static_cast<size_t>(c.items)) << c.why;
+            const Item& last = *list->back();
+            if (last.numbers) {
+                EXPECT_EQ(last.numbers->size(), 10000u) << c.why;
+            } else {
+                EXPECT_EQ(last.label.size(), 20000) << c.why;
+            }
+        }
+    }
 }
 
 TEST(KeyedArchive, OversizedDataIsRefused)

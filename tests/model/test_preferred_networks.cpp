@@ -1,20 +1,33 @@
 #include "velto/KeyedArchiver.h"
+#include "velto/KeyedUnarchiver.h"
 #include "velto/PreferredNetworks.h"
+
+#include "PlistBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <plist/plist.h>
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,7 +186,7 @@ protected:
     }
     QStringList entries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     QTemporaryDir m_dir;
     QString m_path;
@@ -388,6 +401,261 @@ TEST_F(PrefsFile, ArchiveDecodesToWhatTheLibplistWriterProduced)
     EXPECT_TRUE(b.name().isEmpty() && !b.name().isNull());
     EXPECT_TRUE((*back)[2]->bssid().isNull());
     EXPECT_FALSE((*back)[2]->allowedChannels());
+}
+
+// Bytes this process has read so far (0 when the kernel does not say).
+uint64_t bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// Loads `path` in a child process that an alarm ends after a few seconds, so
+// a load that blocks fails the test instead of hanging it. Empty when the
+// load gave an empty list promptly without reading the file; else what went
+// wrong.
+std::string loadPromptlyAsEmpty(const QString& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(5);
+        const uint64_t before = bytesRead();
+        const bool empty = PreferredNetworks::load(path).empty();
+        const bool readMuch = bytesRead() - before > 64 * 1024;
+        ::_exit(!empty ? 1 : readMuch ? 2 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return "no child process";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return "the load blocked";
+    if (WIFSIGNALED(status))
+        return "the load died of signal " + std::to_string(WTERMSIG(status));
+    switch (WEXITSTATUS(status)) {
+    case 0:
+        return {};
+    case 1:
+        return "it loaded a list";
+    case 2:
+        return "it read the file";
+    default:
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+}
+
+TEST_F(PrefsFile, WhatIsNoRegularFileReadsPromptlyAsEmptyAndStaysUntouched)
+{
+    int terminal = -1; // the master side of a terminal, kept open meanwhile
+    int listener = -1;
+    const std::pair<const char*, std::function<bool(const QByteArray&)>> cases[] = {
+        {"FIFO", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"folder", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }},
+        {"link to /dev/zero", [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+        {"link to a terminal",
+         [&](const QByteArray& at) {
+             terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+             const char* name = terminal >= 0 && ::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0
+                 ? ::ptsname(terminal)
+                 : nullptr;
+             return name && ::symlink(name, at.constData()) == 0;
+         }},
+        {"socket",
+         [&](const QByteArray& at) {
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             if (static_cast<size_t>(at.size()) >= sizeof(addr.sun_path))
+                 return false;
+             std::memcpy(addr.sun_path, at.constData(), static_cast<size_t>(at.size()));
+             listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             return listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+         }},
+        {"file larger than an archive",
+         [](const QByteArray& at) {
+             const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+             const bool ok = fd >= 0 && ::ftruncate(fd, velto::KeyedUnarchiver::kMaxArchiveSize + 1) == 0;
+             return ::close(fd) == 0 && ok;
+         }},
+    };
+    int n = 0;
+    for (const auto& [what, make] : cases) {
+        const QString path = m_dir.filePath(QStringLiteral("prefs%1").arg(n++));
+        const QByteArray at = QFile::encodeName(path);
+        ASSERT_TRUE(make(at)) << what << ": " << std::strerror(errno);
+        struct stat before{};
+        ASSERT_EQ(::lstat(at.constData(), &before), 0) << what;
+
+        EXPECT_EQ(loadPromptlyAsEmpty(path), "") << what;
+
+        struct stat after{};
+        ASSERT_EQ(::lstat(at.constData(), &after), 0) << what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << what;
+        EXPECT_EQ(after.st_size, before.st_size) << what;
+    }
+    ::close(terminal);
+    ::close(listener);
+}
+
+// A keyed archive whose root list holds one-byte references to one record:
+// libplist builds a node (over 100 bytes) for each reference.
+QByteArray referenceBomb(size_t references)
+{
+    velto::test::PlistBuilder plist(1);
+    return plist.keyedArchive(NetProperties::kArchiveClassName, references);
+}
+
+TEST_F(PrefsFile, ReferenceBombReadsAsEmptyAndStaysUntouched)
+{
+    const QByteArray bomb = referenceBomb(1000000);
+    writeFile(m_path, bomb);
+    EXPECT_TRUE(PreferredNetworks::load(m_path).empty());
+    EXPECT_EQ(readFile(m_path), bomb);
+
+    // With a few references it is an archive of default records.
+    writeFile(m_path, referenceBomb(3));
+    const auto list = PreferredNetworks::load(m_path);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], list[2]); // one record, referred to three times
+}
+
+// `count` records as a user's list has them: a name, a BSSID and four keys
+// each; all different, or (`shared`) all with one name and one long
+// passphrase, which the archive stores once and decoding copies into each.
+PreferredNetworks::List realisticRecords(int count, bool shared)
+{
+    PreferredNetworks::List list;
+    for (int i = 0; i < count; ++i) {
+        auto r = std::make_shared<NetProperties>();
+        r->setName(shared ? QStringLiteral("The same network, 32 characters") : QStringLiteral("Network %1").arg(i));
+        r->setBSSID(QStringLiteral("00:0A:95:%1:%2:2C")
+                        .arg(shared ? 0 : i / 100 % 100, 2, 10, QLatin1Char('0'))
+                        .arg(shared ? 0 : i % 100, 2, 10, QLatin1Char('0')));
+        r->setChannel(1 + i % 14);
+        r->setPrivacy(PrivacyWEP);
+        if (shared) {
+            const QString passphrase(63, QLatin1Char('p'));
+            setKeys(*r, {makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword),
+                         makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword)});
+        } else {
+            setKeys(*r, {makeKey("0123456789", WepKeyLenHex40), makeKey("0123456789ABCDEF0123456789", WepKeyLenHex104),
+                         makeKey(QStringLiteral("text key %1").arg(i % 10, 4, 10, QLatin1Char('0')), WepKeyLenAscii104),
+                         makeKey(QStringLiteral("password %1").arg(i), WepKeyLenApplePassword)});
+        }
+        r->setWepKeyIndex(i % 4);
+        list.push_back(r);
+    }
+    return list;
+}
+
+// The limits against hostile files leave room for the largest files of
+// ours: about as large as accepted, and the densest (most nodes and most
+// decoded text per byte) at the size where references are two bytes wide.
+TEST_F(PrefsFile, LargestRealisticFilesStillLoad)
+{
+    struct Case {
+        const char* what;
+        int records;
+        bool shared;
+        qsizetype minSize;
+    };
+    const Case cases[] = {
+        {"different networks, nearly as large as accepted", 9600, false,
+         velto::KeyedUnarchiver::kMaxArchiveSize / 100 * 99},
+        {"one name and passphrase for all", 1000, true, 400 * 1000},
+    };
+    for (const Case& c : cases) {
+        auto list = realisticRecords(c.records, c.shared);
+        ASSERT_TRUE(PreferredNetworks::save(list, m_path)) << c.what;
+        const qsizetype size = QFileInfo(m_path).size();
+        EXPECT_GE(size, c.minSize) << c.what;
+        ASSERT_LE(size, velto::KeyedUnarchiver::kMaxArchiveSize) << c.what;
+
+        auto back = PreferredNetworks::load(m_path);
+        ASSERT_EQ(back.size(), list.size()) << c.what;
+        expectSame(*list.back(), *back.back());
+    }
+}
+
+std::string linkTarget(const QByteArray& link)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof(buffer));
+    return n < 0 ? std::string("<not a link>") : std::string(buffer, static_cast<size_t>(n));
+}
+
+TEST_F(PrefsFile, SavingThroughLinksReplacesTheFileAtTheirEndAndKeepsThem)
+{
+    // Paths are relative to a folder of the case's own; in a link's target
+    // "@" stands for that folder, making the target absolute.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // where, target
+        std::string end;
+        bool endExists;
+    };
+    const Case cases[] = {
+        {"relative link", {{".veltoPrefs", "dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", true},
+        {"absolute link", {{".veltoPrefs", "@/dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", true},
+        {"chain of links",
+         {{".veltoPrefs", "dotfiles/next"}, {"dotfiles/next", "@/other/last"}, {"other/last", "../dotfiles/veltoPrefs"}},
+         "dotfiles/veltoPrefs",
+         true},
+        {"dangling link", {{".veltoPrefs", "dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", false},
+        {"chain ending in nothing", {{".veltoPrefs", "other/next"}, {"other/next", "../dotfiles/new"}}, "dotfiles/new",
+         false},
+    };
+    const auto list = threeRecords();
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString folder = m_dir.filePath(QString::number(n++));
+        for (const char* sub : {"", "/dotfiles", "/other"})
+            ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(sub)));
+        const auto at = [&](const std::string& relative) {
+            return QFile::encodeName(folder) + '/' + QByteArray::fromStdString(relative);
+        };
+        const auto linkText = [&](const std::string& target) {
+            return target[0] == '@' ? (QFile::encodeName(folder) + target.substr(1).c_str()).toStdString() : target;
+        };
+        const QString end = QFile::decodeName(at(c.end));
+        if (c.endExists) {
+            writeFile(end, PreferredNetworks::archivedData({std::make_shared<NetProperties>()}));
+            ASSERT_EQ(::chmod(at(c.end).constData(), 0644), 0);
+        }
+        for (const auto& [where, target] : c.links)
+            ASSERT_EQ(::symlink(linkText(target).c_str(), at(where).constData()), 0) << c.what;
+
+        ASSERT_TRUE(PreferredNetworks::save(list, folder + "/.veltoPrefs")) << c.what;
+
+        for (const auto& [where, target] : c.links)
+            EXPECT_EQ(linkTarget(at(where)), linkText(target)) << c.what;
+        struct stat st{};
+        EXPECT_EQ(::lstat(at(c.end).constData(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+        EXPECT_EQ(PreferredNetworks::load(end).size(), 3u) << c.what;
+        EXPECT_EQ(PreferredNetworks::load(folder + "/.veltoPrefs").size(), 3u) << c.what;
+        for (const char* sub : {"", "/dotfiles", "/other"}) {
+            const QStringList left =
+                QDir(folder + QLatin1String(sub)).entryList({".veltoPrefs.*"}, QDir::Files | QDir::Hidden);
+            EXPECT_TRUE(left.isEmpty()) << c.what << ": " << left.join(' ').toStdString();
+        }
+    }
+}
+
+TEST_F(PrefsFile, SavingThroughALinkLoopFailsAndChangesNothing)
+{
+    const QByteArray a = QFile::encodeName(m_dir.filePath("a"));
+    ASSERT_EQ(::symlink("b", a.constData()), 0);
+    ASSERT_EQ(::symlink("a", QFile::encodeName(m_dir.filePath("b")).constData()), 0);
+    EXPECT_FALSE(PreferredNetworks::save(threeRecords(), m_dir.filePath("a")));
+    EXPECT_EQ(linkTarget(a), "b");
+    EXPECT_EQ(linkTarget(QFile::encodeName(m_dir.filePath("b"))), "a");
+    EXPECT_EQ(entries(), (QStringList{"a", "b"}));
 }
 
 } // namespace

@@ -13,11 +13,14 @@
 /// and its file "~/.veltoPrefs": a keyed archive whose root is a mutable
 /// array of NetProperties records, each with its four WEPKey records.
 ///
-/// Loading never fails: a missing file, or one that is not such an archive
-/// (or is larger than KeyedUnarchiver::kMaxArchiveSize), yields an empty
-/// list and is left untouched. Saving writes a new file beside the old one
-/// (mode 0600: it holds WEP keys), flushes it and renames it into place, so
-/// the file is either the old or the new list, never a truncated one.
+/// Loading never fails nor blocks: a missing file, one that is not such an
+/// archive (or is larger than KeyedUnarchiver::kMaxArchiveSize), or anything
+/// but a regular file (a FIFO, a device, a folder) yields an empty list and
+/// is left untouched. Saving writes a new file beside the old one (mode 0600:
+/// it holds WEP keys), flushes it and renames it into place, so the file is
+/// either the old or the new list, never a truncated one. When the path is a
+/// symbolic link (or a chain of them), the file at its end is replaced, or
+/// created if missing, and the links are kept.
 class PreferredNetworks {
 public:
     using List = std::vector<std::shared_ptr<NetProperties>>;

@@ -18,7 +18,10 @@ namespace velto {
 /// reads as 0 or as "no object", but a value of the wrong kind, a reference
 /// outside "$objects", a record of an unexpected class or a reference cycle
 /// marks the reader failed(), and callers then discard what they read.
-/// Nesting and work are bounded, so hostile input cannot exhaust the stack.
+/// Nesting and work are bounded, so hostile input cannot exhaust the stack;
+/// the parsed tree and what decoding produces are bounded by small multiples
+/// of the archive's size, so references shared many times cannot exhaust
+/// memory: beyond them the data is refused, or the reader marked failed().
 ///
 /// A record type T is read by `std::make_shared<T>(unarchiver)`: its
 /// constructor taking a KeyedUnarchiver& calls the decode operations, which
