@@ -1,6 +1,7 @@
 // The suite as real processes against the simulated driver under faults:
 // hot-plug churn under veltoStatD, a driver killed and restarted, a driver
 // stopped for a while. Prints the figures it measures.
+#include "PlistBuilder.h"
 #include "Programs.h"
 #include "SimDaemon.h"
 
@@ -483,7 +484,14 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
     std::string noise(700, '\0');
     for (auto &c : noise)
         c = char(random());
+    // One-byte references to one record, 8 MB of them: libplist would build a
+    // node for each.
+    velto::test::PlistBuilder bombBuilder(1);
+    const QByteArray bomb = bombBuilder.keyedArchive("NetProperties", 8'000'000);
+    const std::string fifo = "<a FIFO>";
     const std::vector<std::pair<std::string, std::string>> files{
+        {"a FIFO nobody writes to", fifo},
+        {"8 MB of references to one record", bomb.toStdString()},
         {"empty", ""},
         {"cut after the magic number", good.substr(0, 8)},
         {"cut in the middle", good.substr(0, good.size() / 2)},
@@ -496,7 +504,9 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
         SCOPED_TRACE(what);
         TempDir dir;
         auto env = guiEnv(dir);
-        {
+        if (bytes == fifo) {
+            ASSERT_EQ(mkfifo(dir.file("home/.veltoPrefs").c_str(), 0600), 0);
+        } else {
             std::ofstream(dir.file("home/.veltoPrefs"), std::ios::binary).write(bytes.data(), bytes.size());
         }
         sim.resetCalls();
@@ -512,6 +522,7 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
         EXPECT_TRUE(waitUntil([&] { return readLoopLatency(dir.file("status.latency")).ticks > 0; }, 15000))
             << logTail(dir.file("status.log"));
         EXPECT_TRUE(status.running()) << logTail(dir.file("status.log"));
+        std::printf("damaged preferences (%s): VeltoStatus resident %ld kB\n", what.c_str(), rssKb(status.pid()));
         for (const auto &c : sim.calls()) {
             if (c.method == 12) {  // set the network name: the start-up join
                 EXPECT_EQ(c.inputHex, "486172626f7572") << "joined a network not in the file";
