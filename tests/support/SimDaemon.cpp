@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <iostream>
 #include <poll.h>
 #include <spawn.h>
@@ -186,8 +187,33 @@ void SimDaemon::start()
     }
 }
 
+// With VELTO_CALL_DUMP_DIR set, every call the daemon received is appended
+// to a file per daemon (named after the running test), so that the calls of
+// whole test runs can be compared before and after a change.
+void SimDaemon::dumpCalls()
+{
+    const char *dir = std::getenv("VELTO_CALL_DUMP_DIR");
+    if (!dir || !*dir || !pid_)
+        return;
+    if (dumpName_.empty()) {
+        static int serial = 0;
+        std::string name = program_invocation_short_name;
+        if (const auto *info = ::testing::UnitTest::GetInstance()->current_test_info())
+            name += std::string(".") + info->test_suite_name() + "." + info->name();
+        name += "." + std::to_string(++serial);
+        for (char &c : name)
+            if (c == '/' || c == ' ')
+                c = '_';
+        dumpName_ = std::string(dir) + "/" + name + ".calls";
+    }
+    std::string text;
+    if (ctl({"calls"}, &text) == 0)
+        std::ofstream(dumpName_, std::ios::app) << text;
+}
+
 SimDaemon::~SimDaemon()
 {
+    dumpCalls();
     if (pid_) {
         // SIGCONT first: a stopped daemon must run to act on SIGTERM, and a
         // SIGCONT arriving during its exit can upset the leak checker.
@@ -313,6 +339,7 @@ std::vector<CallRecord> SimDaemon::calls()
 
 void SimDaemon::resetCalls()
 {
+    dumpCalls();
     ctlOk({"reset-calls"});
 }
 

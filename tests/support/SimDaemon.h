@@ -56,12 +56,14 @@ public:
 
 private:
     void start();
+    void dumpCalls();
 
     std::string scenario_;
     bool unplugged_;
     std::string registry_;
     pid_t pid_ = 0;
     std::string previousRegistry_;
+    std::string dumpName_;
     bool hadPreviousRegistry_ = false;
 };
 

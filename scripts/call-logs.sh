@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Records the driver calls of the pane's and VeltoStatus's test scenarios, or
+# compares two recordings: a restructuring must leave them as they were.
+#
+#   scripts/call-logs.sh record DIR [BUILD]   run the tests (default build dir: build)
+#   scripts/call-logs.sh compare OLD NEW      name the scenarios whose calls differ
+#
+# A few scenarios poll on a timer and may differ from run to run by a
+# presence probe (method 43); record twice to see which.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+case "${1:-}" in
+record)
+  dir=$(realpath -m "$2")
+  build=${3:-build}
+  mkdir -p "$dir"
+  rm -f "$dir"/*.calls
+  (cd "$build" && VELTO_CALL_DUMP_DIR="$dir" ctest -R 'pane_|status_controller' -j1 --output-on-failure >/dev/null)
+  echo "recorded $(ls "$dir" | wc -l) scenarios in $dir"
+  ;;
+compare)
+  old=$2 new=$3 differ=0
+  for f in "$old"/*.calls "$new"/*.calls; do basename "$f"; done | sort -u | while read -r name; do
+    if ! cmp -s "$old/$name" "$new/$name"; then
+      echo "differs: ${name%.calls}"
+      differ=1
+    fi
+  done
+  ;;
+*)
+  sed -n '2,10p' "$0" >&2
+  exit 2
+  ;;
+esac
