@@ -2,6 +2,7 @@
 
 #include "ArchiveFormat.h"
 #include "PlistGuard.h"
+#include "PlistPtr.h"
 
 #include <QHash>
 #include <QSet>
@@ -56,15 +57,6 @@ constexpr qsizetype kRecordRefCost = 16;   // a shared_ptr in the decoded list
 constexpr qsizetype kNumberCost = sizeof(int32_t);
 constexpr qsizetype kTextUnitCost = sizeof(char16_t);
 
-struct PlistDeleter {
-    void operator()(plist_t node) const
-    {
-        if (node)
-            plist_free(node);
-    }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
 bool isDict(plist_t node) { return node && plist_get_node_type(node) == PLIST_DICT; }
 
 // The items of an array in order. libplist indexes parsed arrays by walking
@@ -75,6 +67,7 @@ std::vector<plist_t> itemsOf(plist_t array)
     items.reserve(plist_array_get_size(array));
     plist_array_iter it = nullptr;
     plist_array_new_iter(array, &it);
+    const MallocPtr<void> ownedIter(it);
     if (!it)
         return items;
     for (;;) {
@@ -84,7 +77,6 @@ std::vector<plist_t> itemsOf(plist_t array)
             break;
         items.push_back(item);
     }
-    free(it);
     return items;
 }
 bool isArray(plist_t node) { return node && plist_get_node_type(node) == PLIST_ARRAY; }
