@@ -1,7 +1,7 @@
 #include "velto/KeyedArchiver.h"
 
 #include "ArchiveFormat.h"
-#include "BinaryPlistWriter.h"
+#include "PlistPtr.h"
 
 #include <QHash>
 
@@ -13,28 +13,24 @@ namespace velto {
 
 using namespace archive;
 
-// The archive is written straight into a binary property list; a libplist
-// tree of it cost far more than the encoding itself (one allocation per
-// node, then a serialiser that hashes every node).
+// The archive is built as a libplist tree and written by libplist, in
+// either form. A save happens when the user edits the preferred networks,
+// so the tree's cost (a few milliseconds for a hundred records) is not
+// worth an encoder of our own.
 struct KeyedArchiver::Impl {
-    using Ref = BinaryPlistWriter::Ref;
-
-    BinaryPlistWriter plist;
-    // $objects: the object of each UID; a slot is filled in once its record
-    // is written.
-    std::vector<Ref> objects;
+    // $objects, built as plain nodes and assembled at the end; a slot holds
+    // null while its record is still being written.
+    std::vector<PlistPtr> objects;
     QHash<QString, uint64_t> stringUids;
     QHash<int64_t, uint64_t> numberUids;
     QHash<QString, uint64_t> classUids;
     QHash<const void*, uint64_t> recordUids;
-    // Key/value pairs of the records being written, innermost record last;
-    // `frames` holds where each record's pairs begin.
-    std::vector<std::pair<Ref, Ref>> pairs;
-    std::vector<size_t> frames;
+    // Dictionaries of the records being written, innermost last.
+    std::vector<plist_t> current;
 
-    uint64_t append(Ref object)
+    uint64_t append(PlistPtr node)
     {
-        objects.push_back(object);
+        objects.push_back(std::move(node));
         return objects.size() - 1;
     }
 
@@ -43,7 +39,9 @@ struct KeyedArchiver::Impl {
         auto it = stringUids.constFind(s);
         if (it != stringUids.constEnd())
             return *it;
-        const uint64_t uid = append(plist.text(s));
+        // libplist takes a C string: a text reads back up to its first NUL,
+        // with '?' for an unpaired surrogate.
+        const uint64_t uid = append(PlistPtr(plist_new_string(s.toUtf8().constData())));
         stringUids.insert(s, uid);
         return uid;
     }
@@ -53,7 +51,7 @@ struct KeyedArchiver::Impl {
         auto it = numberUids.constFind(v);
         if (it != numberUids.constEnd())
             return *it;
-        const uint64_t uid = append(plist.integer(v));
+        const uint64_t uid = append(PlistPtr(plist_new_uint(static_cast<uint64_t>(v))));
         numberUids.insert(v, uid);
         return uid;
     }
@@ -63,15 +61,15 @@ struct KeyedArchiver::Impl {
         auto it = classUids.constFind(name);
         if (it != classUids.constEnd())
             return *it;
-        const Ref nameRef = plist.text(name);
-        std::vector<Ref> classes{nameRef};
+        const QByteArray utf8 = name.toUtf8();
+        PlistPtr desc(plist_new_dict());
+        plist_dict_set_item(desc.get(), kClassName, plist_new_string(utf8.constData()));
+        plist_t classes = plist_new_array();
+        plist_array_append_item(classes, plist_new_string(utf8.constData()));
         for (const char* s : supers)
-            classes.push_back(plist.key(s));
-        const std::pair<Ref, Ref> desc[] = {
-            {plist.key(kClassName), nameRef},
-            {plist.key(kClasses), plist.array(classes.data(), classes.size())},
-        };
-        const uint64_t uid = append(plist.dict(desc, std::size(desc)));
+            plist_array_append_item(classes, plist_new_string(s));
+        plist_dict_set_item(desc.get(), kClasses, classes);
+        const uint64_t uid = append(std::move(desc));
         classUids.insert(name, uid);
         return uid;
     }
@@ -88,78 +86,67 @@ struct KeyedArchiver::Impl {
             return *it;
         // Reserve the slot first so the record precedes what it refers to,
         // and so a record reached again while it is written is referenced.
-        const uint64_t uid = append(0);
+        const uint64_t uid = append(nullptr);
         recordUids.insert(record, uid);
-        const size_t start = pairs.size();
-        frames.push_back(start);
+        PlistPtr dict(plist_new_dict());
+        current.push_back(dict.get());
         record->encodeWithCoder(coder);
-        set(kClass, plist.uid(classUid(record->archiveClassName(), {kRootClass})));
-        frames.pop_back();
-        objects[uid] = plist.dict(pairs.data() + start, pairs.size() - start);
-        pairs.resize(start);
+        current.pop_back();
+        plist_dict_set_item(dict.get(), kClass, plist_new_uid(classUid(record->archiveClassName(), {kRootClass})));
+        objects[uid] = std::move(dict);
         return uid;
     }
 
     // A mutable array object: {NS.objects: [...], $class: ...}.
-    Ref arrayObject(const std::vector<Ref>& items)
+    PlistPtr arrayObject(plist_t items)
     {
-        const Ref itemsRef = plist.array(items.data(), items.size());
-        const std::pair<Ref, Ref> fields[] = {
-            {plist.key(kArrayObjects), itemsRef},
-            {plist.key(kClass), plist.uid(arrayClassUid())},
-        };
-        return plist.dict(fields, std::size(fields));
+        PlistPtr dict(plist_new_dict());
+        plist_dict_set_item(dict.get(), kArrayObjects, items);
+        plist_dict_set_item(dict.get(), kClass, plist_new_uid(arrayClassUid()));
+        return dict;
     }
 
     uint64_t numberListUid(const std::vector<int32_t>& list)
     {
-        const uint64_t uid = append(0);
-        std::vector<Ref> refs;
-        refs.reserve(list.size());
+        const uint64_t uid = append(nullptr);
+        PlistPtr refs(plist_new_array());
         for (int32_t v : list)
-            refs.push_back(plist.uid(numberUid(v)));
-        objects[uid] = arrayObject(refs);
+            plist_array_append_item(refs.get(), plist_new_uid(numberUid(v)));
+        objects[uid] = arrayObject(refs.release());
         return uid;
     }
 
     uint64_t recordListUid(const std::vector<const KeyedArchivable*>& list, KeyedArchiver& coder)
     {
-        const uint64_t uid = append(0);
-        std::vector<Ref> refs;
-        refs.reserve(list.size());
+        const uint64_t uid = append(nullptr);
+        PlistPtr refs(plist_new_array());
         for (const KeyedArchivable* record : list)
-            refs.push_back(plist.uid(recordUid(record, coder)));
-        objects[uid] = arrayObject(refs);
+            plist_array_append_item(refs.get(), plist_new_uid(recordUid(record, coder)));
+        objects[uid] = arrayObject(refs.release());
         return uid;
     }
 
-    void set(const char* key, Ref value)
+    void set(const char* key, plist_t value)
     {
+        PlistPtr owned(value);
         // Encode calls only make sense inside encodeWithCoder().
-        if (frames.empty())
+        if (current.empty())
             return;
-        const Ref keyRef = plist.key(key);
-        // A key encoded twice keeps its place and takes the later value.
-        for (size_t i = frames.back(); i < pairs.size(); ++i) {
-            if (pairs[i].first == keyRef) {
-                pairs[i].second = value;
-                return;
-            }
-        }
-        pairs.emplace_back(keyRef, value);
+        // A key set twice keeps its place and takes the later value.
+        plist_dict_set_item(current.back(), key, owned.release());
     }
 };
 
 KeyedArchiver::KeyedArchiver() : d(std::make_unique<Impl>())
 {
-    d->append(d->plist.key(kNull));
+    d->append(PlistPtr(plist_new_string(kNull)));
 }
 
 KeyedArchiver::~KeyedArchiver() = default;
 
 void KeyedArchiver::encodeInt(int32_t value, const char* key)
 {
-    d->set(key, d->plist.integer(value));
+    d->set(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }
 
 void KeyedArchiver::encodeInt32(int32_t value, const char* key)
@@ -169,54 +156,51 @@ void KeyedArchiver::encodeInt32(int32_t value, const char* key)
 
 void KeyedArchiver::encodeString(const QString& value, const char* key)
 {
-    d->set(key, d->plist.uid(value.isNull() ? 0 : d->stringUid(value)));
+    d->set(key, plist_new_uid(value.isNull() ? 0 : d->stringUid(value)));
 }
 
 void KeyedArchiver::encodeNumberList(const std::vector<int32_t>* list, const char* key)
 {
-    d->set(key, d->plist.uid(list ? d->numberListUid(*list) : 0));
+    d->set(key, plist_new_uid(list ? d->numberListUid(*list) : 0));
 }
 
 void KeyedArchiver::encodeObjectList(const std::vector<const KeyedArchivable*>* list, const char* key)
 {
-    d->set(key, d->plist.uid(list ? d->recordListUid(*list, *this) : 0));
+    d->set(key, plist_new_uid(list ? d->recordListUid(*list, *this) : 0));
 }
 
 QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const KeyedArchivable*>& root,
                                                    Format format)
 {
     KeyedArchiver coder;
-    Impl& d = *coder.d;
-    const uint64_t rootUid = d.recordListUid(root, coder);
+    const uint64_t rootUid = coder.d->recordListUid(root, coder);
 
-    BinaryPlistWriter& plist = d.plist;
-    const std::pair<Impl::Ref, Impl::Ref> top[] = {{plist.key(kRoot), plist.uid(rootUid)}};
-    const std::pair<Impl::Ref, Impl::Ref> archive[] = {
-        {plist.key(kVersion), plist.integer(kVersionNumber)},
-        {plist.key(kArchiver), plist.key(kArchiverName)},
-        {plist.key(kTop), plist.dict(top, std::size(top))},
-        {plist.key(kObjects), plist.array(d.objects.data(), d.objects.size())},
-    };
-    QByteArray binary = plist.serialize(plist.dict(archive, std::size(archive)));
-    if (format == Format::Binary)
-        return binary;
+    PlistPtr archive(plist_new_dict());
+    plist_dict_set_item(archive.get(), kVersion, plist_new_uint(kVersionNumber));
+    plist_dict_set_item(archive.get(), kArchiver, plist_new_string(kArchiverName));
+    plist_t top = plist_new_dict();
+    plist_dict_set_item(top, kRoot, plist_new_uid(rootUid));
+    plist_dict_set_item(archive.get(), kTop, top);
+    plist_t objects = plist_new_array();
+    for (PlistPtr& node : coder.d->objects)
+        plist_array_append_item(objects, node.release()); // now owned by the archive
+    plist_dict_set_item(archive.get(), kObjects, objects);
 
-    // The XML form is rare (tests, inspection): let libplist render the
-    // same property list.
-    plist_t tree = nullptr;
-    plist_from_bin(binary.constData(), static_cast<uint32_t>(binary.size()), &tree);
-    // The archive holds key bytes.
-    explicit_bzero(binary.data(), static_cast<size_t>(binary.size()));
     char* out = nullptr;
     uint32_t length = 0;
-    if (tree) {
-        plist_to_xml(tree, &out, &length);
-        plist_free(tree);
-    }
+    if (format == Format::Binary)
+        plist_to_bin(archive.get(), &out, &length);
+    else
+        plist_to_xml(archive.get(), &out, &length);
+    archive.reset();
     QByteArray data(out, out ? static_cast<qsizetype>(length) : 0);
     if (out) {
+        // The archive holds key bytes.
         explicit_bzero(out, length);
-        plist_to_xml_free(out);
+        if (format == Format::Binary)
+            plist_to_bin_free(out);
+        else
+            plist_to_xml_free(out);
     }
     return data;
 }

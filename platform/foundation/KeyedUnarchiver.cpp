@@ -30,11 +30,12 @@ constexpr int kMaxPlistDepth = 64;
 // reference it follows and copies a text for every reference to it, so an
 // object referenced a million times is built a million times. Our archives
 // reference each container once and have one node per 3 to 6 bytes of file
-// (a node is a 1 to 4 byte reference plus the object's own bytes), and about
+// (a node is a 1 to 3 byte reference plus the object's own bytes), and about
 // as many copied text bytes as file bytes. Half a node or four copied bytes
 // per byte is beyond any of them: such a file repeats references to shared
-// objects. Past 65535 objects a reference takes 4 bytes, so no archive of
-// ours within kMaxArchiveSize has more than a quarter of that in nodes.
+// objects. Past 65535 objects libplist's writer takes 3 bytes a reference;
+// our densest archives near kMaxArchiveSize (every record sharing one name
+// and passphrase) have a node per 4.1 bytes, just within a quarter.
 constexpr qsizetype kMaxPlistNodes = KeyedUnarchiver::kMaxArchiveSize / 4;
 constexpr qsizetype kBytesPerPlistNode = 2;
 constexpr qsizetype kMaxPlistPayloadPerByte = 4;

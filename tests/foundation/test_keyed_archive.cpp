@@ -180,7 +180,8 @@ TEST(KeyedArchive, KeysAreTakenByTextAndALaterValueReplacesAnEarlierOne)
 
 TEST(KeyedArchive, ArchiveNeedingWideReferencesRoundTrips)
 {
-    // Over 65536 distinct numbers: references and offsets need four bytes.
+    // Over 65536 distinct numbers: references and offsets need more than
+    // two bytes (libplist's writer takes three).
     Item item;
     item.numbers.emplace();
     for (int32_t i = 0; i < 70000; ++i)
@@ -188,8 +189,8 @@ TEST(KeyedArchive, ArchiveNeedingWideReferencesRoundTrips)
     const QByteArray data = KeyedArchiver::archivedDataWithRootList({&item});
     ASSERT_GT(data.size(), 32);
     const char* trailer = data.constData() + data.size() - 32;
-    EXPECT_EQ(trailer[6], 4); // offset size
-    EXPECT_EQ(trailer[7], 4); // reference size
+    EXPECT_EQ(trailer[6], 3); // offset size
+    EXPECT_EQ(trailer[7], 3); // reference size
 
     plist_t tree = nullptr;
     plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &tree);

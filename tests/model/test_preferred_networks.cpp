@@ -554,7 +554,8 @@ PreferredNetworks::List realisticRecords(int count, bool shared)
 
 // The limits against hostile files leave room for the largest files of
 // ours: about as large as accepted, and the densest (most nodes and most
-// decoded text per byte) at the size where references are two bytes wide.
+// decoded text per byte) at the sizes where references are two and three
+// bytes wide.
 TEST_F(PrefsFile, LargestRealisticFilesStillLoad)
 {
     struct Case {
@@ -564,9 +565,11 @@ TEST_F(PrefsFile, LargestRealisticFilesStillLoad)
         qsizetype minSize;
     };
     const Case cases[] = {
-        {"different networks, nearly as large as accepted", 9600, false,
+        {"different networks, nearly as large as accepted", 12250, false,
          velto::KeyedUnarchiver::kMaxArchiveSize / 100 * 99},
         {"one name and passphrase for all", 1000, true, 400 * 1000},
+        {"one name and passphrase for all, nearly as large as accepted", 15000, true,
+         velto::KeyedUnarchiver::kMaxArchiveSize / 100 * 98},
     };
     for (const Case& c : cases) {
         auto list = realisticRecords(c.records, c.shared);
