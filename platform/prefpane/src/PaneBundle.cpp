@@ -1,6 +1,6 @@
 #include <velto/PaneBundle.h>
 
-#include "PropertyList.h"
+#include <velto/PropertyList.h>
 
 #include <QDir>
 #include <QFileInfo>

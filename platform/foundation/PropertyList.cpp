@@ -1,4 +1,6 @@
-#include "PropertyList.h"
+#include "velto/PropertyList.h"
+
+#include "PlistPtr.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -8,23 +10,11 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <limits>
-#include <memory>
 
 namespace velto {
 
 namespace {
-
-struct PlistFree {
-    void operator()(plist_t p) const { plist_free(p); }
-};
-using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
-
-struct MallocFree {
-    void operator()(void *p) const { std::free(p); }
-};
-using CString = std::unique_ptr<char, MallocFree>;
 
 // Deep enough for any information file or strings table; stops a crafted
 // file from exhausting the stack.
@@ -54,16 +44,16 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     }
     case PLIST_STRING:
     case PLIST_KEY: {
-        char *s = nullptr;
+        char* s = nullptr;
         plist_get_string_val(node, &s);
-        CString owned(s);
+        const MallocPtr<char> owned(s);
         return QVariant(QString::fromUtf8(s ? s : ""));
     }
     case PLIST_DATA: {
-        char *data = nullptr;
+        char* data = nullptr;
         uint64_t length = 0;
         plist_get_data_val(node, &data, &length);
-        CString owned(data);
+        const MallocPtr<char> owned(data);
         if (length > static_cast<uint64_t>(std::numeric_limits<int>::max()))
             return std::nullopt;
         return QVariant(QByteArray(data, static_cast<qsizetype>(length)));
@@ -95,12 +85,12 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         QVariantMap map;
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
-        std::unique_ptr<void, MallocFree> ownedIter(it);
+        const MallocPtr<void> ownedIter(it);
         for (;;) {
-            char *key = nullptr;
+            char* key = nullptr;
             plist_t value = nullptr;
             plist_dict_next_item(node, it, &key, &value);
-            CString ownedKey(key);
+            const MallocPtr<char> ownedKey(key);
             if (!key || !value)
                 break;
             auto item = toVariant(value, depth + 1);
@@ -118,17 +108,22 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
 
 } // namespace
 
-std::optional<QVariant> PropertyList::fromBytes(const QByteArray &bytes)
+std::optional<QVariant> PropertyList::fromBytes(const QByteArray& bytes, Formats formats)
 {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
+    const auto length = static_cast<uint32_t>(bytes.size());
     plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    PlistPtr owned(root);
+    if (formats == Formats::XmlOnly)
+        plist_from_xml(bytes.constData(), length, &root);
+    else
+        plist_from_memory(bytes.constData(), length, &root);
+    const PlistPtr owned(root);
     return toVariant(root, 0);
 }
 
-std::optional<QVariant> PropertyList::readFile(const QString &path, QString *error)
+std::optional<QVariant> PropertyList::readFile(const QString& path, QString* error, qint64 maxBytes,
+                                               Formats formats)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -136,14 +131,12 @@ std::optional<QVariant> PropertyList::readFile(const QString &path, QString *err
             *error = QStringLiteral("%1: cannot read: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    // Information files and strings tables are small; a huge file is a fault.
-    constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    if (file.size() > kMaxBytes) {
+    if (file.size() > maxBytes) {
         if (error)
             *error = QStringLiteral("%1: too large for a property list (%2 bytes)").arg(path).arg(file.size());
         return std::nullopt;
     }
-    auto value = fromBytes(file.readAll());
+    auto value = fromBytes(file.readAll(), formats);
     if (!value && error)
         *error = QStringLiteral("%1: not a property list").arg(path);
     return value;
