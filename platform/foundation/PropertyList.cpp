@@ -1,5 +1,6 @@
 #include "velto/PropertyList.h"
 
+#include "PlistGuard.h"
 #include "PlistPtr.h"
 
 #include <QDateTime>
@@ -113,6 +114,22 @@ std::optional<QVariant> PropertyList::fromBytes(const QByteArray& bytes, Formats
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
     const auto length = static_cast<uint32_t>(bytes.size());
+    // libplist parses binary containers and frees every tree recursively, so
+    // a file nested thousands deep would exhaust the stack before toVariant
+    // refuses it. Check the nesting first, as deep as toVariant accepts; the
+    // tree's size is left to the file size limit.
+    constexpr int kMaxContainerDepth = kMaxDepth + 1;
+    const bool binary = formats == Formats::XmlOrBinary && plist_is_binary(bytes.constData(), length);
+    PlistGuard::BinaryLimits limits;
+    limits.maxDepth = kMaxContainerDepth;
+    limits.maxNodes = std::numeric_limits<uint32_t>::max();
+    limits.maxPayload = std::numeric_limits<uint32_t>::max();
+    const bool withinLimits = binary
+        ? PlistGuard::binaryWithinLimits(reinterpret_cast<const unsigned char*>(bytes.constData()), length, limits)
+        : PlistGuard::xmlWithinLimits(bytes.constData(), length, kMaxContainerDepth);
+    if (!withinLimits)
+        return std::nullopt;
+
     plist_t root = nullptr;
     if (formats == Formats::XmlOnly)
         plist_from_xml(bytes.constData(), length, &root);

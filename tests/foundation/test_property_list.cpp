@@ -11,8 +11,10 @@
 
 #include <plist/plist.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using velto::PropertyList;
 
@@ -38,6 +40,14 @@ QByteArray toBinary(const QByteArray& xml)
     QByteArray bytes(bin, bin ? static_cast<qsizetype>(length) : 0);
     plist_to_bin_free(bin);
     return bytes;
+}
+
+QByteArray bigEndian(uint64_t v, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+    return out;
 }
 
 std::string nested(int depth)
@@ -120,6 +130,40 @@ TEST(PropertyList, WhatIsNoPropertyListReadsAsNothing)
     for (const auto& c : cases)
         EXPECT_FALSE(PropertyList::fromBytes(c.bytes)) << c.why;
     EXPECT_TRUE(PropertyList::fromBytes(xmlPlist(nested(64))));
+}
+
+// A binary property list of `depth` arrays, each holding the next one.
+QByteArray nestedBinary(uint32_t depth)
+{
+    QByteArray b("bplist00");
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < depth; ++i) {
+        offsets.push_back(static_cast<uint32_t>(b.size()));
+        b.append(char(i + 1 < depth ? 0xA1 : 0xA0));
+        if (i + 1 < depth)
+            b.append(bigEndian(i + 1, 4));
+    }
+    const auto table = static_cast<uint32_t>(b.size());
+    for (uint32_t o : offsets)
+        b.append(bigEndian(o, 4));
+    b.append(QByteArray(6, '\0'));
+    b.append(char(4)); // offset size
+    b.append(char(4)); // reference size
+    b.append(bigEndian(depth, 8) + bigEndian(0, 8) + bigEndian(table, 8));
+    return b;
+}
+
+// libplist builds and frees trees recursively: a file within the size
+// limit can nest deep enough to exhaust the stack.
+TEST(PropertyList, HostileNestingReadsAsNothingWithoutExhaustingTheStack)
+{
+    EXPECT_FALSE(PropertyList::fromBytes(nestedBinary(300000)));
+    EXPECT_FALSE(PropertyList::fromBytes(xmlPlist(nested(1000000))));
+    EXPECT_FALSE(PropertyList::fromBytes(xmlPlist(nested(1000000)), PropertyList::Formats::XmlOnly));
+    // The same shapes as deep as the reader accepts.
+    EXPECT_EQ(PropertyList::fromBytes(nestedBinary(65)), PropertyList::fromBytes(xmlPlist(nested(65))));
+    EXPECT_TRUE(PropertyList::fromBytes(nestedBinary(65)));
+    EXPECT_FALSE(PropertyList::fromBytes(nestedBinary(66)));
 }
 
 TEST(PropertyList, ReadFileSaysWhyItReadNothing)
