@@ -1,13 +1,11 @@
 #include "velto/VeltoNIC.h"
 
 #include "velto/LocalizedStrings.h"
+#include "velto/PropertyList.h"
 #include "velto/SystemLog.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <plist/plist.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,31 +22,18 @@
 
 namespace {
 
-// Reads "CFBundleVersion" from the driver package's XML information file;
-// a null text when the file or the key is missing or unreadable.
+// Reads "CFBundleVersion" from the driver package's XML information file
+// (at most 1 MiB); a null text when the file or the key is missing or
+// unreadable.
 QString readDriverVersion(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > (1 << 20))
+    if (path.isEmpty())
         return {};
-    const QByteArray xml = file.readAll();
-    plist_t root = nullptr;
-    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
-    if (!root)
+    const auto root = velto::PropertyList::readFile(path, nullptr, 1 << 20, velto::PropertyList::Formats::XmlOnly);
+    if (!root || root->typeId() != QMetaType::QVariantMap)
         return {};
-    QString version;
-    if (plist_get_node_type(root) == PLIST_DICT) {
-        plist_t node = plist_dict_get_item(root, "CFBundleVersion");
-        if (node && plist_get_node_type(node) == PLIST_STRING) {
-            char *text = nullptr;
-            plist_get_string_val(node, &text);
-            if (text)
-                version = QString::fromUtf8(text);
-            free(text);
-        }
-    }
-    plist_free(root);
-    return version;
+    const QVariant version = root->toMap().value(QStringLiteral("CFBundleVersion"));
+    return version.typeId() == QMetaType::QString ? version.toString() : QString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "velto/PreferredNetworks.h"
 #include "velto/VeltoNIC.h"
 
+#include "PlistBuilder.h"
 #include "SimDaemon.h"
 
 #include <gtest/gtest.h>
@@ -167,31 +168,39 @@ TEST(ControllerAttach, DriverVersionComesFromTheInformationFile)
 {
     SimDaemon sim;
     QTemporaryDir dir;
-    const QString withKey = dir.filePath("with.plist");
-    const QString withoutKey = dir.filePath("without.plist");
-    const char *head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
-    QFile f1(withKey);
-    ASSERT_TRUE(f1.open(QIODevice::WriteOnly));
-    f1.write(QByteArray(head) + "<key>CFBundleVersion</key><string>3.4.5b2</string></dict></plist>");
-    f1.close();
-    QFile f2(withoutKey);
-    ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
-    f2.write(QByteArray(head) + "<key>CFBundleName</key><string>x</string></dict></plist>");
-    f2.close();
-
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    const QByteArray withKey = head + "<dict><key>CFBundleVersion</key><string>3.4.5b2</string></dict></plist>";
+    // The file is XML: the same dictionary in the binary form is not read.
+    velto::test::PlistBuilder binary;
+    const QByteArray binaryWithKey =
+        binary.data(binary.dict({{binary.text("CFBundleVersion"), binary.text("3.4.5b2")}}));
+    // Files of more than 1 MiB are not read.
+    const QByteArray padded = withKey + QByteArray((1 << 20) - withKey.size(), '\n');
     const struct {
-        QString path;
+        const char *name;
+        QByteArray contents;
         const char *version;
     } cases[] = {
-        {withKey, "3.4.5b2"},
-        {withoutKey, "0.0.0d0"},
-        {dir.filePath("missing.plist"), "0.0.0d0"},
+        {"with.plist", withKey, "3.4.5b2"},
+        {"without.plist", head + "<dict><key>CFBundleName</key><string>x</string></dict></plist>", "0.0.0d0"},
+        {"missing.plist", QByteArray(), "0.0.0d0"},
+        {"binary.plist", binaryWithKey, "0.0.0d0"},
+        {"number.plist", head + "<dict><key>CFBundleVersion</key><integer>3</integer></dict></plist>", "0.0.0d0"},
+        {"array.plist", head + "<array><string>CFBundleVersion</string></array></plist>", "0.0.0d0"},
+        {"largest.plist", padded, "3.4.5b2"},
+        {"too-large.plist", padded + "\n", "0.0.0d0"},
     };
     for (const auto &c : cases) {
-        setenv("VELTO_DRIVER_INFO", c.path.toLocal8Bit().constData(), 1);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (!c.contents.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.contents), c.contents.size());
+        }
+        setenv("VELTO_DRIVER_INFO", path.toLocal8Bit().constData(), 1);
         VeltoNIC nic;
         ASSERT_TRUE(nic.attachToDriver());
-        EXPECT_EQ(nic.driverVersion(), c.version) << c.path.toStdString();
+        EXPECT_EQ(nic.driverVersion(), c.version) << c.name;
     }
 }
 
