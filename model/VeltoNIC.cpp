@@ -36,6 +36,33 @@ QString readDriverVersion(const QString &path)
     return version.typeId() == QMetaType::QString ? version.toString() : QString();
 }
 
+// The shape of most single refreshes: one read through the driver API, and
+// only a successful one reaches `store`, so a failed read leaves the cache
+// as it was.
+template <typename Value, typename Store>
+bool readValue(VeltoDeviceContext &context, status_t (*get)(VeltoDeviceContext *, Value *), Store store)
+{
+    Value value;
+    if (get(&context, &value) != Status_Success)
+        return false;
+    store(value);
+    return true;
+}
+
+// Stores for readValue: into a field of the controller, or through a setter
+// of its network record, converted to the field's or the setter's type.
+template <typename Field>
+auto into(Field &field)
+{
+    return [&field](auto value) { field = Field(value); };
+}
+
+template <typename Arg>
+auto through(NetProperties &record, void (NetProperties::*setter)(Arg))
+{
+    return [&record, setter](auto value) { (record.*setter)(Arg(value)); };
+}
+
 } // namespace
 
 VeltoNIC::VeltoNIC()
@@ -166,11 +193,7 @@ bool VeltoNIC::updateCardType()
 
 bool VeltoNIC::updateCardRadioState()
 {
-    uint32_t state;
-    if (GetRadioState(&m_deviceContext, &state) != Status_Success)
-        return false;
-    m_eCardRadioState = RadioState(state);
-    return true;
+    return readValue(m_deviceContext, GetRadioState, into(m_eCardRadioState));
 }
 
 bool VeltoNIC::updateCardFreqBand()
@@ -181,29 +204,19 @@ bool VeltoNIC::updateCardFreqBand()
 
 bool VeltoNIC::updateCardAuthenticationMode()
 {
-    NDIS_802_11_AUTHENTICATION_MODE mode;
-    if (GetAuthentAlg(&m_deviceContext, &mode) != Status_Success)
-        return false;
-    m_eCardAuthenticationMode = AuthenticationMode(mode);
-    return true;
+    return readValue(m_deviceContext, GetAuthentAlg, into(m_eCardAuthenticationMode));
 }
 
 bool VeltoNIC::updateCardPowerSaveMode()
 {
-    NDIS_802_11_POWER_MODE mode;
-    if (GetPSMode(&m_deviceContext, &mode) != Status_Success)
-        return false;
-    m_eCardPowerSaveMode = PowerSaveMode(mode);
-    return true;
+    return readValue(m_deviceContext, GetPSMode, into(m_eCardPowerSaveMode));
 }
 
 bool VeltoNIC::updateCardMdcMode()
 {
-    int16_t mode;
-    if (GetMdcControlMode(&m_deviceContext, &mode) != Status_Success)
-        return false;
-    m_eCardMdcMode = MdcMode(uint16_t(mode));
-    return true;
+    // The driver's mode is 16 bits without sign.
+    return readValue(m_deviceContext, GetMdcControlMode,
+                     [this](int16_t mode) { m_eCardMdcMode = MdcMode(uint16_t(mode)); });
 }
 
 bool VeltoNIC::updateCardMacAddress()
@@ -228,20 +241,12 @@ bool VeltoNIC::updateCardDescription()
 
 bool VeltoNIC::updateCardPrimaryFirmware()
 {
-    uint32_t version;
-    if (GetPrimaryFirmwareVersion(&m_deviceContext, &version) != Status_Success)
-        return false;
-    m_ulCardPrimaryFirmware = version;
-    return true;
+    return readValue(m_deviceContext, GetPrimaryFirmwareVersion, into(m_ulCardPrimaryFirmware));
 }
 
 bool VeltoNIC::updateCardSecondaryFirmware()
 {
-    uint32_t version;
-    if (GetSecondaryFirmwareVersion(&m_deviceContext, &version) != Status_Success)
-        return false;
-    m_ulCardSecondaryFirmware = version;
-    return true;
+    return readValue(m_deviceContext, GetSecondaryFirmwareVersion, into(m_ulCardSecondaryFirmware));
 }
 
 bool VeltoNIC::updateCardDecryptionStatus()
@@ -251,11 +256,8 @@ bool VeltoNIC::updateCardDecryptionStatus()
         m_bDecryptionGood = true;
         return true;
     }
-    uint32_t status;
-    if (GetDecryptionStatus(&m_deviceContext, &status) != Status_Success)
-        return false;
-    m_bDecryptionGood = (status & 0xff) != 0;
-    return true;
+    return readValue(m_deviceContext, GetDecryptionStatus,
+                     [this](uint32_t status) { m_bDecryptionGood = (status & 0xff) != 0; });
 }
 
 bool VeltoNIC::updateNetSSID()
@@ -277,65 +279,39 @@ bool VeltoNIC::updateNetBSSID()
 
 bool VeltoNIC::updateNetType()
 {
-    NDIS_802_11_NETWORK_INFRASTRUCTURE type;
-    if (GetNetworkType(&m_deviceContext, &type) != Status_Success)
-        return false;
-    m_netProps->setType(NetworkType(type));
-    return true;
+    return readValue(m_deviceContext, GetNetworkType, through(*m_netProps, &NetProperties::setType));
 }
 
 bool VeltoNIC::updateNetChannel()
 {
-    uint32_t channel;
-    if (GetDSChannel(&m_deviceContext, &channel) != Status_Success)
-        return false;
-    m_netProps->setChannel(int32_t(channel));
-    return true;
+    return readValue(m_deviceContext, GetDSChannel, through(*m_netProps, &NetProperties::setChannel));
 }
 
 bool VeltoNIC::updateNetPrivacy()
 {
-    NDIS_802_11_WEP_STATUS status;
-    if (GetWEPStatus(&m_deviceContext, &status) != Status_Success)
-        return false;
-    m_netProps->setPrivacy(status == Ndis802_11WEPEnabled ? PrivacyWEP : PrivacyNONE);
-    return true;
+    return readValue(m_deviceContext, GetWEPStatus, [this](NDIS_802_11_WEP_STATUS status) {
+        m_netProps->setPrivacy(status == Ndis802_11WEPEnabled ? PrivacyWEP : PrivacyNONE);
+    });
 }
 
 bool VeltoNIC::updateNetDataRate()
 {
-    uint32_t rate;
-    if (GetTxRate(&m_deviceContext, &rate) != Status_Success)
-        return false;
-    m_netProps->setDataRate(int32_t(rate));
-    return true;
+    return readValue(m_deviceContext, GetTxRate, through(*m_netProps, &NetProperties::setDataRate));
 }
 
 bool VeltoNIC::updateNetSignalStrength()
 {
-    int32_t rssi;
-    if (GetRSSI(&m_deviceContext, &rssi) != Status_Success)
-        return false;
-    m_netProps->setSignalStrengthDb(rssi);
-    return true;
+    return readValue(m_deviceContext, GetRSSI, through(*m_netProps, &NetProperties::setSignalStrengthDb));
 }
 
 bool VeltoNIC::updateNetLinkQuality()
 {
-    uint32_t quality;
-    if (GetLinkQuality(&m_deviceContext, &quality) != Status_Success)
-        return false;
-    m_netProps->setLinkQuality(int32_t(quality));
-    return true;
+    return readValue(m_deviceContext, GetLinkQuality, through(*m_netProps, &NetProperties::setLinkQuality));
 }
 
 bool VeltoNIC::updateNetLinkState()
 {
-    uint32_t state;
-    if (GetLinkState(&m_deviceContext, &state) != Status_Success)
-        return false;
-    m_netProps->setLinkState(LinkState(state));
-    return true;
+    return readValue(m_deviceContext, GetLinkState, through(*m_netProps, &NetProperties::setLinkState));
 }
 
 bool VeltoNIC::updateNetAllowedChannels()
