@@ -104,6 +104,7 @@ bool VeltoNIC::attachToDriver()
         return false;
     }
     m_bDriverIsInitialized = true;
+    m_bStaysAttached = true;
     const QString version = readDriverVersion(driverInfoPath());
     if (!version.isNull())
         m_strDriverVersion = version;
@@ -114,11 +115,19 @@ void VeltoNIC::detachFromDriver()
 {
     VeltoAPIUninitialize(&m_deviceContext);
     m_bDriverIsInitialized = false;
+    m_bStaysAttached = false;
 }
 
 bool VeltoNIC::connectionIsOpen() const
 {
     return m_bDriverIsInitialized && IOConnectIsOpen(m_deviceContext.dataPort);
+}
+
+bool VeltoNIC::attachAgainIfLost()
+{
+    if (!m_bStaysAttached || connectionIsOpen())
+        return false;
+    return attachToDriver();
 }
 
 bool VeltoNIC::cardIsPresent() const

@@ -232,7 +232,7 @@ void StatusController::pollStatus()
     // The card went and came back between two polls: our connection is
     // gone although the card is present. Attach again rather than show
     // nothing for good.
-    if (!m_veltoNIC->connectionIsOpen() && m_veltoNIC->attachToDriver())
+    if (m_veltoNIC->attachAgainIfLost())
         m_veltoNIC->updateNetProperties();
     m_veltoNIC->updateCardProperties();
     _setRadioMenuItems();

@@ -78,6 +78,14 @@ std::vector<std::string> bssids(const VeltoNIC &nic)
     return out;
 }
 
+// Connections the simulator has open (-1 when its state does not say).
+int openConnections(SimDaemon &sim)
+{
+    const std::string state = sim.ctlOk({"state"});
+    const auto pos = state.find("\"connections\"");
+    return pos == std::string::npos ? -1 : std::stoi(state.substr(state.find(':', pos) + 1));
+}
+
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -231,6 +239,52 @@ TEST_F(ControllerTest, ConnectionLostAcrossAReplugIsReported)
     EXPECT_TRUE(nic.updateNetProperties());
     nic.detachFromDriver();
     EXPECT_FALSE(nic.connectionIsOpen());
+}
+
+// One attach attempt exactly when the controller attached, was not detached,
+// and its connection is no longer open; a failed attempt is tried again at
+// the next call.
+TEST_F(ControllerTest, AttachesAgainOnlyAfterTheConnectionWasLost)
+{
+    // Never attached, and attached with its connection open: nothing to do.
+    VeltoNIC never;
+    EXPECT_FALSE(never.attachAgainIfLost());
+    EXPECT_FALSE(never.driverIsInitialized());
+    EXPECT_FALSE(nic.attachAgainIfLost());
+    EXPECT_TRUE(sim.calls().empty());
+    EXPECT_EQ(openConnections(sim), 1);
+
+    // Lost across a replug: attaches anew, leaving one connection.
+    sim.ctlOk({"unplug"});
+    sim.ctlOk({"plug"});
+    EXPECT_FALSE(nic.attachAgainIfLost());  // nothing has found it lost yet
+    EXPECT_FALSE(nic.updateNetProperties());
+    EXPECT_TRUE(nic.attachAgainIfLost());
+    EXPECT_TRUE(nic.connectionIsOpen());
+    EXPECT_EQ(openConnections(sim), 1);
+    EXPECT_TRUE(nic.updateNetProperties());
+
+    // Lost while the card is away: the attempt fails (and says so), and
+    // the next call tries again.
+    sim.ctlOk({"unplug"});
+    EXPECT_FALSE(nic.updateNetProperties());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(nic.attachAgainIfLost());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Failed to attach"), err.rfind("Failed to attach")) << err;  // one attempt
+    EXPECT_NE(err.find("Failed to attach"), std::string::npos) << err;
+    EXPECT_FALSE(nic.driverIsInitialized());
+    sim.ctlOk({"plug"});
+    EXPECT_TRUE(nic.attachAgainIfLost());
+    EXPECT_TRUE(nic.updateNetProperties());
+
+    // Detached on purpose: stays detached.
+    nic.detachFromDriver();
+    sim.resetCalls();
+    EXPECT_FALSE(nic.attachAgainIfLost());
+    EXPECT_FALSE(nic.driverIsInitialized());
+    EXPECT_TRUE(sim.calls().empty());
+    EXPECT_EQ(openConnections(sim), 0);
 }
 
 TEST_F(ControllerTest, CompositeRefreshRunsEveryMemberAfterAFailure)

@@ -84,6 +84,15 @@ public:
     /// card that was unplugged and plugged again between two refreshes
     /// leaves the controller attached to a connection that is gone.
     bool connectionIsOpen() const;
+    /// For a controller that stays attached while the card comes and goes:
+    /// when it attached and was not detached since, but its connection is
+    /// not open (a driver call found it lost, or an earlier attempt here
+    /// failed), makes one attachToDriver() attempt. True when that attempt
+    /// attached anew; false when nothing needed doing (no driver call then)
+    /// or the attempt failed (logged by attachToDriver()). A refresh is what
+    /// finds a connection lost, so call this after one, and refresh again
+    /// when it returns true.
+    bool attachAgainIfLost();
     /// The driver connection record (for diagnostics and tests).
     const VeltoDeviceContext &deviceContext() const { return m_deviceContext; }
 
@@ -194,5 +203,8 @@ private:
     const std::shared_ptr<NetProperties> m_netProps;
     const std::shared_ptr<ScanList> m_scanList;
     bool m_bDriverIsInitialized = false;
+    // Attached by the caller and not detached since, even when the
+    // connection was lost: what attachAgainIfLost() restores.
+    bool m_bStaysAttached = false;
     VeltoDeviceContext m_deviceContext{};
 };
