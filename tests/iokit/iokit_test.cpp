@@ -1,5 +1,6 @@
 // The registry and transport against small servers on real sockets.
 #include <velto/iokit.h>
+#include <velto/CallCancel.h>
 #include <velto/RuntimeFolder.h>
 #include <velto/iokit_wire.h>
 
@@ -491,6 +492,48 @@ TEST(IOKitTrust, RuntimeFolderFallsBackFromAnUnsafeRuntimeDir)
     }
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(velto::runtime::folder().path, fallback);
+}
+
+// A thread's calls can be cancelled from another thread: the one waiting on
+// a silent driver ends at once, and so does every later call and open.
+TEST(IOKitCalls, CancelledThreadStopsWaitingAtOnce)
+{
+    Registry reg;
+    Server server(reg.dir() + "/" + kClass, [](int, const velto::wire::Request &) { return true; });  // never answers
+    velto::io::CallCancel cancel;
+    std::atomic<kern_return_t> first{0}, later{0}, reopened{0};
+    std::atomic<long> waitedMs{0};
+    std::thread worker([&] {
+        cancel.adoptCurrentThread();
+        io_connect_t c = openFirst();
+        uint32_t out = 0;
+        const auto t0 = Clock::now();
+        first = IOConnectMethodScalarIScalarO(c, 29, 0, 1, &out);
+        waitedMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+        later = IOConnectMethodScalarIScalarO(c, 29, 0, 1, &out);
+        IOServiceClose(c);
+        mach_port_t master = 0;
+        IOMasterPort(MACH_PORT_NULL, &master);
+        io_iterator_t it = 0;
+        IOServiceGetMatchingServices(master, IOServiceMatching(kClass), &it);
+        io_service_t service = IOIteratorNext(it);
+        IOObjectRelease(it);
+        io_connect_t again = 0;
+        reopened = IOServiceOpen(service, mach_task_self(), 0, &again);
+        IOObjectRelease(service);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cancel.cancel();
+    worker.join();
+    EXPECT_EQ(first.load(), kIOReturnAborted);
+    EXPECT_LT(waitedMs.load(), 300) << "the call waited for its bound";
+    EXPECT_EQ(later.load(), kIOReturnAborted);
+    EXPECT_EQ(reopened.load(), kIOReturnAborted);
+
+    // Other threads are not affected.
+    io_connect_t c = openFirst();
+    EXPECT_NE(c, 0u);
+    IOServiceClose(c);
 }
 
 }  // namespace

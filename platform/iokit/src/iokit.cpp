@@ -1,9 +1,11 @@
 // Client side of the registry and user-client transport.
 #include <velto/iokit.h>
+#include <velto/CallCancel.h>
 #include <velto/RuntimeFolder.h>
 #include <velto/iokit_wire.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <new>
 #include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -26,6 +29,46 @@
 struct VeltoIOMatching {
     std::string className;
 };
+
+struct velto::io::CallCancel::State {
+    std::atomic<bool> cancelled{false};
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once cancelled
+    ~State()
+    {
+        if (wakeFd >= 0)
+            close(wakeFd);
+    }
+};
+
+namespace velto::io {
+
+namespace {
+// What the calling thread adopted, if anything.
+thread_local std::shared_ptr<CallCancel::State> t_cancel;
+}  // namespace
+
+CallCancel::CallCancel() : m_state(std::make_shared<State>()) {}
+CallCancel::~CallCancel() = default;
+
+void CallCancel::adoptCurrentThread()
+{
+    t_cancel = m_state;
+}
+
+void CallCancel::cancel()
+{
+    m_state->cancelled = true;
+    const uint64_t one = 1;
+    if (m_state->wakeFd >= 0)
+        (void)!write(m_state->wakeFd, &one, sizeof one);
+}
+
+bool CallCancel::cancelled() const
+{
+    return m_state->cancelled;
+}
+
+}  // namespace velto::io
 
 namespace {
 
@@ -187,6 +230,9 @@ kern_return_t call(io_connect_t connect, uint32_t selector, const uint32_t *scal
     if (capacity > kVeltoIOMaxStructBytes || (capacity && !structOut))
         return kIOReturnBadArgument;
 
+    const velto::io::CallCancel::State *cancel = velto::io::t_cancel.get();
+    if (cancel && cancel->cancelled)
+        return kIOReturnAborted;
     uint32_t requestId = 0;
     int fd = handles().with<Connection>(connect, [&](Connection *c) {
         if (!c)
@@ -224,14 +270,18 @@ kern_return_t call(io_connect_t connect, uint32_t selector, const uint32_t *scal
     velto::wire::Reply rep{};
     for (;;) {
         const int64_t left = deadline - nowMs();
-        pollfd p{fd, POLLIN, 0};
+        pollfd p[2] = {{fd, POLLIN, 0}, {cancel ? cancel->wakeFd : -1, POLLIN, 0}};
         if (left <= 0)
             return failedIo(connect, ETIMEDOUT);
-        const int ready = poll(&p, 1, int(left));
+        const int ready = poll(p, 2, int(left));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
             return failedIo(connect, ETIMEDOUT);
+        if (p[1].revents & POLLIN) {
+            dropConnection(connect);  // its reply may still come: never read it as another call's
+            return kIOReturnAborted;
+        }
         iovec recvIov{buffer, velto::wire::kMaxReplyBytes};
         msghdr recvMsg{};
         recvMsg.msg_iov = &recvIov;
@@ -349,6 +399,8 @@ kern_return_t IOServiceOpen(io_service_t service, task_port_t, uint32_t type, io
     std::string path = handles().with<Service>(service, [](Service *s) { return s ? s->path : std::string(); });
     if (path.empty())
         return kIOReturnBadArgument;
+    if (const auto &cancel = velto::io::t_cancel; cancel && cancel->cancelled)
+        return kIOReturnAborted;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path)

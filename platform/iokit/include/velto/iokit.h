@@ -61,7 +61,8 @@ enum {
     kIOReturnUnsupported = 0x1007, /* the driver has no such method */
     kIOReturnOverrun = 0x1008,     /* reply larger than the caller's buffer */
     kIOReturnNoResources = 0x1009, /* out of handles or descriptors */
-    kIOReturnNotPermitted = 0x100A /* registry or service not the user's own */
+    kIOReturnNotPermitted = 0x100A, /* registry or service not the user's own */
+    kIOReturnAborted = 0x100B       /* the caller cancelled its calls (velto/CallCancel.h) */
 };
 
 /* Upper bound of one method call, connection set-up included. */
