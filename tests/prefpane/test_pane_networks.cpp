@@ -5,7 +5,6 @@
 // preferred networks file.
 #include "PaneHarness.h"
 
-#include "NetTableModel.h"
 #include "PrefNetsDrawer.h"
 #include "WepKeyFormatter.h"
 
