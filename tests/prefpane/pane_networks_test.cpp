@@ -700,4 +700,4 @@ void TestPaneNetworks::popupsKeepValueWithoutItem()
 }
 
 QTEST_MAIN(TestPaneNetworks)
-#include "test_pane_networks.moc"
+#include "pane_networks_test.moc"
