@@ -83,8 +83,12 @@ void NetPropertiesSheet::selectTypeItem(NetworkType type)
     selectItemKeepingValue(m_ui->m_popNetType, NetProperties::typeStr(type), int(type));
 }
 
-void NetPropertiesSheet::selectChannelItem(int32_t channel)
+void NetPropertiesSheet::showNetValues(const NetProperties &record)
 {
+    m_ui->m_editNetName->setText(record.name());
+    selectTypeItem(record.type());
+    _loadChannelPopup(m_ui->m_popNetChannel, record.allowedChannels());
+    const int32_t channel = record.channel();
     selectItemKeepingValue(m_ui->m_popNetChannel, NetProperties::channelStr(channel), int(channel));
 }
 
@@ -97,8 +101,6 @@ void NetPropertiesSheet::showKeyOfPendingRecord(const std::shared_ptr<WEPKey> &k
     m_ui->m_popWepKeyLength->setCurrentIndex(index);
     m_wepKeyFormatter->setFormat(WepKeyDisplayType(m_ui->m_popWepKeyLength->currentData().toInt()));
 }
-
-// ----------------------------------------------------------------- openings
 
 void NetPropertiesSheet::enableControls(bool name, bool type, bool channel, bool key, bool useIndex, bool index)
 {
@@ -134,14 +136,10 @@ void NetPropertiesSheet::_showNewNetPropertiesSheet(std::shared_ptr<NetPropertie
 void NetPropertiesSheet::_showAvailableNetPropertiesSheet(std::shared_ptr<NetProperties> record)
 {
     m_pendingNetProps = std::move(record);
-    const NetProperties &r = *m_pendingNetProps;
-    m_ui->m_editNetName->setText(r.name());
-    selectTypeItem(r.type());
-    _loadChannelPopup(m_ui->m_popNetChannel, r.allowedChannels());
-    selectChannelItem(r.channel());
+    showNetValues(*m_pendingNetProps);
     m_ui->m_btnWepEnable->setChecked(true);
     m_ui->m_btnWepKeyIndexEnable->setChecked(false);
-    m_ui->m_popWepKeyIndex->setCurrentIndex(m_ui->m_popWepKeyIndex->findData(r.wepKeyIndex()));
+    m_ui->m_popWepKeyIndex->setCurrentIndex(m_ui->m_popWepKeyIndex->findData(m_pendingNetProps->wepKeyIndex()));
     m_ui->m_editWepKey->clear();
     m_ui->m_popWepKeyLength->setCurrentIndex(0);
     m_wepKeyFormatter->setFormat(WepKeyLenHex40);
@@ -158,10 +156,7 @@ void NetPropertiesSheet::_showPreferredNetPropertiesSheet(std::shared_ptr<NetPro
     m_pendingNetProps = std::move(record);
     m_sheetSaved = std::move(atOpening);
     const NetProperties &r = *m_pendingNetProps;
-    m_ui->m_editNetName->setText(r.name());
-    selectTypeItem(r.type());
-    _loadChannelPopup(m_ui->m_popNetChannel, r.allowedChannels());
-    selectChannelItem(r.channel());
+    showNetValues(r);
     const bool wep = r.privacy() == PrivacyWEP;
     m_ui->m_btnWepEnable->setChecked(wep);
     m_ui->m_btnWepKeyIndexEnable->setChecked(r.useWepKeyIndex());
@@ -251,16 +246,14 @@ bool NetPropertiesSheet::_setPendingWepKey()
                     {localizedString(QStringLiteral("OK"))}});
         return false;
     }
-    std::shared_ptr<WEPKey> key = m_pendingNetProps->wepKey();
-    if (!key) {
-        // A record read with a short key list has no key object there yet.
-        key = std::make_shared<WEPKey>();
-        if (!key->setKeyWithString(text, type))
-            return false;
+    // A record read with a short key list has no key object there yet.
+    const std::shared_ptr<WEPKey> existing = m_pendingNetProps->wepKey();
+    const std::shared_ptr<WEPKey> key = existing ? existing : std::make_shared<WEPKey>();
+    if (!key->setKeyWithString(text, type))
+        return false;
+    if (!existing)
         m_pendingNetProps->setWepKey(key);
-        return true;
-    }
-    return key->setKeyWithString(text, type);
+    return true;
 }
 
 void NetPropertiesSheet::applyNetProperties()
@@ -310,20 +303,19 @@ void NetPropertiesSheet::sheetFinished(int returnCode)
     // Moved out: the sheet is closed for whatever runs from here on.
     const std::shared_ptr<NetProperties> record = std::move(m_pendingNetProps);
     const std::shared_ptr<NetProperties> saved = std::move(m_sheetSaved);
-    if (!record)
-        return;
-    // Escape and the window's close button end the sheet as Cancel does.
+    // Escape and the window's close button end the sheet as Cancel does; a
+    // new record then goes with the last reference to it.
     const bool ok = returnCode == 1;
-    if (m_sheetKind == SheetNew) {
-        if (!ok)
-            return;  // the new record goes with the last reference to it
-        _getNetPropSheetValues(*record);
-        emit newNetPropsAccepted(record);
-    } else if (!ok) {
+    if (!record || (!ok && m_sheetKind == SheetNew))
+        return;
+    if (!ok) {
         if (saved)
             restoreNetProps(*record, *saved);
-    } else {
-        _getNetPropSheetValues(*record);
-        emit prefNetPropsAccepted(record);
+        return;
     }
+    _getNetPropSheetValues(*record);
+    if (m_sheetKind == SheetNew)
+        emit newNetPropsAccepted(record);
+    else
+        emit prefNetPropsAccepted(record);
 }

@@ -70,7 +70,8 @@ private:
     void _loadWepKeyIndexPopup(QComboBox *popup);
     void _loadChannelPopup(QComboBox *popup, const std::shared_ptr<NetProperties::ChannelList> &allowedChannels);
     void selectTypeItem(NetworkType type);
-    void selectChannelItem(int32_t channel);
+    /// Name, type and channel of a record that has them (not a new one).
+    void showNetValues(const NetProperties &record);
     void showKeyOfPendingRecord(const std::shared_ptr<WEPKey> &key);
     /// Shows what is editable; the rest of the form is filled already.
     void enableControls(bool name, bool type, bool channel, bool key, bool useIndex, bool index);
