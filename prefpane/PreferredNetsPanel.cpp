@@ -131,10 +131,11 @@ void PreferredNetsPanel::preferredNetTableWasClicked()
 
 void PreferredNetsPanel::connectToSelectedPreferredNet()
 {
-    const std::shared_ptr<NetProperties> record = selectedNet();
+    const int row = pane::selectedRow(m_ui->m_tblvPreferredNets);
+    const std::shared_ptr<NetProperties> record = m_preferredModel->network(row);
     if (!record)
         return;
-    _movePrefNetFrom(m_preferredModel->rowOf(record), 0);
+    _movePrefNetFrom(row, 0);
     m_veltoNIC.connectTo(*record);
 }
 
