@@ -27,6 +27,17 @@ bool isKeyIndex(int32_t index)
     return static_cast<uint32_t>(index) < NetProperties::kNumWepKeys;
 }
 
+// A key of its own with the same display type, bytes and password. WEPKey
+// has no copy operation; its own encoding carries exactly those three.
+std::shared_ptr<WEPKey> copyOf(const WEPKey& key)
+{
+    const auto coder = velto::KeyedUnarchiver::fromData(velto::KeyedArchiver::archivedDataWithRootList({&key}));
+    if (!coder)
+        return nullptr;
+    auto keys = coder->decodeRootObjectList<WEPKey>(QString::fromLatin1(WEPKey::kArchiveClassName));
+    return keys && keys->size() == 1 && !coder->failed() ? keys->front() : nullptr;
+}
+
 } // namespace
 
 NetProperties::NetProperties()
@@ -73,6 +84,31 @@ NetProperties::NetProperties(velto::KeyedUnarchiver& coder)
 }
 
 NetProperties::~NetProperties() = default;
+
+std::shared_ptr<NetProperties> NetProperties::deepCopy() const
+{
+    auto copy = std::make_shared<NetProperties>();
+    copy->m_strName = m_strName;
+    copy->m_strBSSID = m_strBSSID;
+    copy->m_eType = m_eType;
+    copy->m_iChannel = m_iChannel;
+    copy->m_allowedChannels = m_allowedChannels ? std::make_shared<ChannelList>(*m_allowedChannels) : nullptr;
+    copy->m_eDataRate = m_eDataRate;
+    copy->m_ePrivacy = m_ePrivacy;
+    copy->m_iWepKeyIndex = m_iWepKeyIndex;
+    copy->m_bUseWepKeyIndex = m_bUseWepKeyIndex;
+    copy->m_wepKeys.reset();
+    if (m_wepKeys) {
+        copy->m_wepKeys.emplace();
+        copy->m_wepKeys->reserve(m_wepKeys->size());
+        for (const auto& key : *m_wepKeys)
+            copy->m_wepKeys->push_back(key ? copyOf(*key) : nullptr);
+    }
+    copy->m_iSignalStrengthDb = m_iSignalStrengthDb;
+    copy->m_iLinkQuality = m_iLinkQuality;
+    copy->m_eLinkState = m_eLinkState;
+    return copy;
+}
 
 std::shared_ptr<WEPKey> NetProperties::makeDefaultKey(int index)
 {

@@ -60,6 +60,12 @@ public:
     NetProperties(const NetProperties&) = delete;
     NetProperties& operator=(const NetProperties&) = delete;
 
+    /// A record of its own with every value of this one, the allowed
+    /// channels and the four WEP keys included: nothing is shared, so that
+    /// editing either leaves the other as it was. Values are copied as they
+    /// are (a key index outside 0 to 3, a missing or short key list).
+    std::shared_ptr<NetProperties> deepCopy() const;
+
     /// The name: records are keyed by it.
     QString description() const { return m_strName; }
     /// True when the other's description equals this record's name, exactly.

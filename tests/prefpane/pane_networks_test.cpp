@@ -5,7 +5,6 @@
 // preferred networks file.
 #include "PaneHarness.h"
 
-#include "NetTableModel.h"
 #include "PrefNetsDrawer.h"
 #include "WepKeyFormatter.h"
 
@@ -701,4 +700,4 @@ void TestPaneNetworks::popupsKeepValueWithoutItem()
 }
 
 QTEST_MAIN(TestPaneNetworks)
-#include "test_pane_networks.moc"
+#include "pane_networks_test.moc"

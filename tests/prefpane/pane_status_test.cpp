@@ -516,4 +516,4 @@ void TestPaneStatus::stringsTablesHaveEveryKey()
 }
 
 QTEST_MAIN(TestPaneStatus)
-#include "test_pane_status.moc"
+#include "pane_status_test.moc"

@@ -120,4 +120,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestPaneHost)
-#include "test_pane_host.moc"
+#include "pane_host_test.moc"

@@ -85,4 +85,4 @@ private slots:
 };
 
 QTEST_MAIN(TestWepKeyFormatter)
-#include "test_wepkeyformatter.moc"
+#include "wep_key_formatter_test.moc"

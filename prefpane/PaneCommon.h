@@ -1,0 +1,33 @@
+// What the pane's panels share: the pane's strings, its alerts and the row a
+// table has selected.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAbstractItemView;
+
+namespace pane {
+
+/// Strings bundle of the pane (table "Velto").
+inline constexpr const char *kBundle = "VeltoAdaptor";
+
+/// The pane's localized text for key (table "Velto", fallback "default").
+QString localizedString(const QString &key);
+
+/// A modal alert: title, message, button titles (first is the default,
+/// chosen by Return). The result is the index of the chosen button.
+struct Alert {
+    QString title;
+    QString message;
+    QStringList buttons;
+};
+using AlertRunner = std::function<int(const Alert &)>;
+
+/// The selected row of a table that selects whole rows, one at a time; -1
+/// when none is selected.
+int selectedRow(const QAbstractItemView *view);
+
+} // namespace pane

@@ -1,0 +1,256 @@
+#include "PreferredNetsPanel.h"
+
+#include "PrefNetsDrawer.h"
+#include "PreferredNetsModel.h"
+#include "ui_VeltoAdaptorPane.h"
+
+#include "velto/VeltoNIC.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+using pane::localizedString;
+
+PreferredNetsPanel::PreferredNetsPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_veltoNIC(nic)
+    , m_ui(ui)
+    , m_runAlert(std::move(runAlert))
+    , m_preferredModel(new PreferredNetsModel(this))
+{
+    // A change of the list leaves no row selected, and the row buttons as
+    // they are, as the table has always done; before the selection model
+    // hears of it, so that it has nothing to report. A move, by a drop too,
+    // is stored like every change (also one that kept the order).
+    connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeInserted, this, &PreferredNetsPanel::forgetSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PreferredNetsPanel::forgetSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeMoved, this, &PreferredNetsPanel::forgetSelection);
+    connect(m_preferredModel, &PreferredNetsModel::rowsReordered, this, [this] {
+        forgetSelection();
+        _savePrefNets();
+    });
+}
+
+void PreferredNetsPanel::wireView()
+{
+    QTableView *table = m_ui->m_tblvPreferredNets;
+    table->setModel(m_preferredModel);
+    // A click, or a selection moved with the keyboard, counts as a row click.
+    connect(table, &QTableView::clicked, this, &PreferredNetsPanel::preferredNetTableWasClicked);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PreferredNetsPanel::preferredNetTableWasClicked);
+    connect(m_ui->m_btnPreferredNetConnect, &QPushButton::clicked, this,
+            &PreferredNetsPanel::connectToSelectedPreferredNet);
+    connect(table, &QTableView::doubleClicked, this, &PreferredNetsPanel::connectToSelectedPreferredNet);
+    connect(m_ui->m_btnPreferredNetProperties, &QPushButton::clicked, this,
+            &PreferredNetsPanel::setPreferredNetProperties);
+    connect(m_ui->m_btnPreferredNetCreate, &QPushButton::clicked, this, &PreferredNetsPanel::createPreferredNet);
+    connect(m_ui->m_btnPreferredNetRemove, &QPushButton::clicked, this, &PreferredNetsPanel::removePreferredNet);
+}
+
+const PreferredNetworks::List &PreferredNetsPanel::preferredNets() const
+{
+    return m_preferredModel->preferredNets();
+}
+
+void PreferredNetsPanel::reloadForSelection()
+{
+    _loadPrefNets();
+    QTableView *table = m_ui->m_tblvPreferredNets;
+    table->setDragEnabled(true);
+    table->setAcceptDrops(true);
+    table->setDragDropMode(QAbstractItemView::DragDrop);
+    table->setDragDropOverwriteMode(false);
+    table->setDefaultDropAction(Qt::CopyAction);
+    table->setDropIndicatorShown(true);
+    m_ui->m_btnPreferredNetCreate->setEnabled(true);
+    m_ui->m_btnPreferredNetRemove->setEnabled(false);
+    m_ui->m_btnPreferredNetProperties->setEnabled(false);
+    m_ui->m_btnPreferredNetConnect->setEnabled(false);
+}
+
+void PreferredNetsPanel::setUnattached()
+{
+    m_ui->m_btnPreferredNetConnect->setEnabled(false);
+    m_ui->m_tblvPreferredNets->setEnabled(false);
+}
+
+void PreferredNetsPanel::setAttached()
+{
+    m_ui->m_tblvPreferredNets->setEnabled(true);
+}
+
+void PreferredNetsPanel::disableRowButtons()
+{
+    m_ui->m_btnPreferredNetConnect->setEnabled(false);
+    m_ui->m_btnPreferredNetProperties->setEnabled(false);
+    m_ui->m_btnPreferredNetRemove->setEnabled(false);
+}
+
+// --------------------------------------------------------------------- drawer
+
+void PreferredNetsPanel::closeDrawer()
+{
+    m_ui->m_drwrProfiledNets->closeNow();
+    m_ui->m_btnShowPreferredNets->setText(localizedString(QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
+}
+
+void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
+{
+    PrefNetsDrawer *drawer = m_ui->m_drwrProfiledNets;
+    drawer->setParentWindow(window);
+    // The title names what the next press does.
+    const bool opening = drawer->state() == PrefNetsDrawer::Closed || drawer->state() == PrefNetsDrawer::Closing;
+    m_ui->m_btnShowPreferredNets->setText(localizedString(
+        opening ? QStringLiteral("ButtonLabelClosePreferredNetDrawer")
+                : QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
+    drawer->toggle();
+}
+
+// ---------------------------------------------------------- table and buttons
+
+std::shared_ptr<NetProperties> PreferredNetsPanel::selectedNet() const
+{
+    return m_preferredModel->network(pane::selectedRow(m_ui->m_tblvPreferredNets));
+}
+
+void PreferredNetsPanel::preferredNetTableWasClicked()
+{
+    if (pane::selectedRow(m_ui->m_tblvPreferredNets) < 0) {
+        disableRowButtons();
+        return;
+    }
+    if (m_veltoNIC.cardIsPresent())
+        m_ui->m_btnPreferredNetConnect->setEnabled(true);
+    m_ui->m_btnPreferredNetProperties->setEnabled(true);
+    m_ui->m_btnPreferredNetRemove->setEnabled(true);
+    emit tableClicked();
+}
+
+void PreferredNetsPanel::connectToSelectedPreferredNet()
+{
+    const int row = pane::selectedRow(m_ui->m_tblvPreferredNets);
+    const std::shared_ptr<NetProperties> record = m_preferredModel->network(row);
+    if (!record)
+        return;
+    _movePrefNetFrom(row, 0);
+    m_veltoNIC.connectTo(*record);
+}
+
+void PreferredNetsPanel::setPreferredNetProperties()
+{
+    if (const std::shared_ptr<NetProperties> record = selectedNet())
+        emit preferredNetPropertiesRequested(record, record->deepCopy());
+}
+
+void PreferredNetsPanel::createPreferredNet()
+{
+    emit newNetPropertiesRequested(std::make_shared<NetProperties>(), m_veltoNIC.netProps()->allowedChannels());
+}
+
+void PreferredNetsPanel::removePreferredNet()
+{
+    const std::shared_ptr<NetProperties> record = selectedNet();
+    if (!record)
+        return;
+    const pane::Alert alert{localizedString(QStringLiteral("Delete")),
+                            localizedString(QStringLiteral("AreYouSureMsg")).arg(record->description()),
+                            {localizedString(QStringLiteral("No")), localizedString(QStringLiteral("Yes"))}};
+    if (m_runAlert(alert) == 0)
+        return;  // "No", the default
+    // The alert ran its own event loop: remove the record itself, wherever
+    // it is now.
+    const int row = m_preferredModel->rowOf(record);
+    if (row < 0)
+        return;
+    m_preferredModel->removeRows(row, 1);
+    disableRowButtons();
+    _savePrefNets();
+}
+
+// ------------------------------------------------------------------ connecting
+
+void PreferredNetsPanel::connectToAvailableNet(const std::shared_ptr<ScanInfo> &entry)
+{
+    const PreferredNetworks::List &list = preferredNets();
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return *r == entry->name(); });
+    if (found != list.end()) {
+        const std::shared_ptr<NetProperties> record = *found;
+        if (entry->privacy() == PrivacyNONE || record->privacy() != PrivacyNONE) {
+            m_veltoNIC.connectTo(*record);
+            _movePrefNetFrom(int(found - list.begin()), 0);
+        } else {
+            // In range with WEP, stored without: the user completes the key.
+            // What the entry held before is kept so that Cancel can undo it.
+            const std::shared_ptr<NetProperties> atOpening = record->deepCopy();
+            record->setPrivacy(entry->privacy());
+            emit preferredNetPropertiesRequested(record, atOpening);
+        }
+        return;
+    }
+
+    auto record = std::make_shared<NetProperties>();
+    record->setName(entry->name());
+    record->setType(entry->type());
+    record->setChannel(entry->channel());
+    record->setAllowedChannels(m_veltoNIC.netProps()->allowedChannels());
+    record->setPrivacy(entry->privacy());
+    if (entry->privacy() == PrivacyWEP) {
+        emit availableNetPropertiesRequested(record);
+        return;
+    }
+    m_veltoNIC.connectTo(*record);
+    addToTop(record);
+}
+
+void PreferredNetsPanel::newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
+{
+    addToTop(record);
+    m_veltoNIC.connectTo(*record);
+}
+
+void PreferredNetsPanel::prefNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
+{
+    // The edited record itself moves to the top, even when it now shares its
+    // name with an entry above it.
+    const int row = m_preferredModel->rowOf(record);
+    if (row >= 0)
+        _movePrefNetFrom(row, 0);
+    else
+        _savePrefNets();
+    m_veltoNIC.connectTo(*record);
+}
+
+// ---------------------------------------------------------------- the list
+
+bool PreferredNetsPanel::_movePrefNetFrom(int from, int to)
+{
+    return m_preferredModel->moveRows({}, from, 1, {}, to);
+}
+
+void PreferredNetsPanel::addToTop(std::shared_ptr<NetProperties> record)
+{
+    m_preferredModel->insertNetwork(0, std::move(record));
+    _savePrefNets();
+}
+
+void PreferredNetsPanel::forgetSelection()
+{
+    // reset(): cleared without a word to the row-click handler.
+    if (QTableView *table = m_ui->m_tblvPreferredNets; table && table->selectionModel())
+        table->selectionModel()->reset();
+}
+
+void PreferredNetsPanel::_loadPrefNets()
+{
+    m_preferredModel->setPreferredNets(PreferredNetworks::load());
+}
+
+void PreferredNetsPanel::_savePrefNets()
+{
+    // A failed save is not reported; the list keeps the change and the
+    // next save writes it.
+    PreferredNetworks::save(preferredNets());
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "PaneCommon.h"
+
+#include "velto/PreferredNetworks.h"
+#include "velto/ScanInfo.h"
+
+#include <QObject>
+
+#include <memory>
+
+class PreferredNetsModel;
+class QWidget;
+class VeltoNIC;
+
+namespace Ui {
+class VeltoAdaptorPane;
+}
+
+/// The preferred networks: the user's ordered list and its file, the drawer
+/// with their table (reordered by dragging) and its buttons, and connecting
+/// to a network, preferred or in range, which moves or adds it to the top.
+/// Records are edited on the network properties sheet: the panel asks for
+/// it (the ...Requested() signals) and takes the record back when the
+/// sheet ends with OK (newNetPropsSheetDidEnd(), prefNetPropsSheetDidEnd()).
+class PreferredNetsPanel final : public QObject {
+    Q_OBJECT
+public:
+    /// runAlert shows the pane's alerts.
+    PreferredNetsPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
+                       QObject *parent = nullptr);
+
+    /// Gives the table its model and connects the controls (once, with the view).
+    void wireView();
+
+    const PreferredNetworks::List &preferredNets() const;
+
+    /// The list read anew from the file, the table ready for dragging, no
+    /// row chosen.
+    void reloadForSelection();
+    void setUnattached();
+    void setAttached();
+    /// The other table took the selection.
+    void disableRowButtons();
+    /// Shut at once, without the slide (the pane is being hidden).
+    void closeDrawer();
+    /// window: the one the drawer belongs to.
+    void togglePreferredNetworkDrawer(QWidget *window);
+
+    /// Moves the record at `from` to insertion position `to` (counted in the
+    /// list before the move) and stores the list; false, and nothing
+    /// changes, for an index outside the list.
+    bool _movePrefNetFrom(int from, int to);
+    /// Connects to a network in range: through its preferred entry when
+    /// there is one, else as a new entry at the top; a WEP network without
+    /// a key goes through the sheet first.
+    void connectToAvailableNet(const std::shared_ptr<ScanInfo> &entry);
+
+    /// OK on the sheet of a new record: it goes to the top and is joined.
+    void newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record);
+    /// OK on the sheet of a preferred entry: it moves to the top and is joined.
+    void prefNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record);
+
+public slots:
+    void preferredNetTableWasClicked();
+    void connectToSelectedPreferredNet();
+    void setPreferredNetProperties();
+    void createPreferredNet();
+    void removePreferredNet();
+
+signals:
+    /// A row was chosen: the other table's Connect goes off.
+    void tableClicked();
+    void newNetPropertiesRequested(std::shared_ptr<NetProperties> record,
+                                   std::shared_ptr<NetProperties::ChannelList> allowedChannels);
+    void availableNetPropertiesRequested(std::shared_ptr<NetProperties> record);
+    /// atOpening: a copy of the entry as it is to be restored by Cancel.
+    void preferredNetPropertiesRequested(std::shared_ptr<NetProperties> record,
+                                         std::shared_ptr<NetProperties> atOpening);
+
+private:
+    std::shared_ptr<NetProperties> selectedNet() const;
+    void addToTop(std::shared_ptr<NetProperties> record);
+    void forgetSelection();
+    void _loadPrefNets();
+    void _savePrefNets();
+
+    VeltoNIC &m_veltoNIC;
+    Ui::VeltoAdaptorPane *const m_ui;
+    pane::AlertRunner m_runAlert;
+    PreferredNetsModel *m_preferredModel;
+};

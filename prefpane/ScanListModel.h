@@ -1,0 +1,33 @@
+#pragma once
+
+#include "velto/VeltoNIC.h"
+
+#include <QAbstractTableModel>
+
+/// The networks in range as the table shows them: one row per entry of the
+/// controller's scan list as last read, one column per value shown. Its rows
+/// are never dragged.
+class ScanListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, TypeColumn, SignalColumn, ChannelColumn, SecurityColumn, ColumnCount };
+
+    explicit ScanListModel(QObject *parent = nullptr);
+
+    const VeltoNIC::ScanList &networks() const { return m_networks; }
+    /// The entry of `row`; null outside the list.
+    std::shared_ptr<ScanInfo> network(int row) const;
+    /// The table shows `networks` from now on (the entries are shared).
+    void setNetworks(VeltoNIC::ScanList networks);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    /// None: no drag data is made of these rows.
+    QStringList mimeTypes() const override;
+
+private:
+    VeltoNIC::ScanList m_networks;
+};
