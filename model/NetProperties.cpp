@@ -27,17 +27,6 @@ bool isKeyIndex(int32_t index)
     return static_cast<uint32_t>(index) < NetProperties::kNumWepKeys;
 }
 
-// A key of its own with the same display type, bytes and password. WEPKey
-// has no copy operation; its own encoding carries exactly those three.
-std::shared_ptr<WEPKey> copyOf(const WEPKey& key)
-{
-    const auto coder = velto::KeyedUnarchiver::fromData(velto::KeyedArchiver::archivedDataWithRootList({&key}));
-    if (!coder)
-        return nullptr;
-    auto keys = coder->decodeRootObjectList<WEPKey>(QString::fromLatin1(WEPKey::kArchiveClassName));
-    return keys && keys->size() == 1 && !coder->failed() ? keys->front() : nullptr;
-}
-
 } // namespace
 
 NetProperties::NetProperties()
@@ -102,7 +91,7 @@ std::shared_ptr<NetProperties> NetProperties::deepCopy() const
         copy->m_wepKeys.emplace();
         copy->m_wepKeys->reserve(m_wepKeys->size());
         for (const auto& key : *m_wepKeys)
-            copy->m_wepKeys->push_back(key ? copyOf(*key) : nullptr);
+            copy->m_wepKeys->push_back(key ? key->copy() : nullptr);
     }
     copy->m_iSignalStrengthDb = m_iSignalStrengthDb;
     copy->m_iLinkQuality = m_iLinkQuality;

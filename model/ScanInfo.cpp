@@ -20,3 +20,16 @@ bool ScanInfo::age()
         ++m_iAge;
     return m_iAge > 1;
 }
+
+std::shared_ptr<ScanInfo> ScanInfo::copy() const
+{
+    auto other = std::make_shared<ScanInfo>();
+    other->m_strSSID = m_strSSID;
+    other->m_strBSSID = m_strBSSID;
+    other->m_eType = m_eType;
+    other->m_iChannel = m_iChannel;
+    other->m_ePrivacy = m_ePrivacy;
+    other->m_iRSSI = m_iRSSI;
+    other->m_iAge = m_iAge;
+    return other;
+}

@@ -162,3 +162,12 @@ void WEPKey::encodeWithCoder(velto::KeyedArchiver& coder) const
     coder.encodeNumberList(&m_wepKeyChars, kKeyChars);
     coder.encodeString(m_applePassword, kKeyPassword);
 }
+
+std::shared_ptr<WEPKey> WEPKey::copy() const
+{
+    auto other = std::make_shared<WEPKey>();
+    other->m_eDisplayType = m_eDisplayType;
+    other->m_wepKeyChars = m_wepKeyChars;
+    other->m_applePassword = m_applePassword;
+    return other;
+}

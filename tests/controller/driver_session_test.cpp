@@ -3,6 +3,7 @@
 // results come back on the caller's thread, and stopping with a call in
 // flight ends at once.
 #include "velto/DriverSession.h"
+#include "velto/NicSnapshot.h"
 
 #include "SimDaemon.h"
 
@@ -157,6 +158,44 @@ TEST(DriverSession, NoResultForAReceiverThatIsGone)
     spinUntil([&] { return idle; }, 5000);
     EXPECT_TRUE(idle);
     EXPECT_FALSE(delivered);
+}
+
+// A snapshot holds what the getters said, and shares nothing with the
+// controller: later refreshes and scans leave it as it was.
+TEST(NicSnapshot, CopiesTheControllerAndSharesNothing)
+{
+    SimDaemon sim(velto::test::demoScenarioPath());
+    VeltoNIC nic;
+    ASSERT_TRUE(nic.attachToDriver());
+    auto record = std::make_shared<NetProperties>();
+    record->setName(QStringLiteral("Lighthouse"));
+    record->setPrivacy(PrivacyWEP);
+    record->wepKey()->setKeyWithString(QStringLiteral("0a1b2c3d4e"), WepKeyLenHex40);
+    ASSERT_TRUE(nic.connectTo(*record));
+    nic.updateNetProperties();
+    nic.updateCardProperties();
+    nic.updateCardInfo();
+    ASSERT_TRUE(nic.startScan());
+    ASSERT_TRUE(nic.updateScanList());
+    const NicSnapshot snap = NicSnapshot::of(nic);
+    EXPECT_EQ(snap.netProps->name(), QStringLiteral("Lighthouse"));
+    EXPECT_EQ(snap.cardMacAddress, nic.cardMacAddress());
+    EXPECT_EQ(snap.cardPrimaryFirmwareStr(), nic.cardPrimaryFirmwareStr());
+    EXPECT_EQ(snap.cardRadioState, nic.cardRadioState());
+    ASSERT_EQ(snap.scanList.size(), nic.scanList()->size());
+    ASSERT_EQ(snap.scanList.size(), 3u);
+    EXPECT_NE(snap.netProps.get(), nic.netProps().get());
+    EXPECT_NE(snap.netProps->wepKey().get(), nic.netProps()->wepKey().get());
+    EXPECT_EQ(snap.netProps->wepKey()->keyAsString(), nic.netProps()->wepKey()->keyAsString());
+    EXPECT_NE(snap.scanList[0].get(), nic.scanList()->at(0).get());
+
+    nic.netProps()->wepKey()->setKeyWithString(QStringLiteral("ffffffffff"), WepKeyLenHex40);
+    nic.setNetSSID(QStringLiteral("Harbour"));
+    nic.clearScanList();
+    EXPECT_EQ(snap.netProps->name(), QStringLiteral("Lighthouse"));
+    EXPECT_EQ(snap.netProps->wepKey()->keyAsString(), QStringLiteral("0A1B2C3D4E"));
+    EXPECT_EQ(snap.scanList.size(), 3u);
+    EXPECT_EQ(NicSnapshot::initial().cardMacAddress, QStringLiteral("00:00:00:00:00:00"));
 }
 
 }  // namespace

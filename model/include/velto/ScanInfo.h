@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 /// One entry of the scan list: a network the last scans reported, keyed by
 /// its BSSID text. Shared by reference (std::shared_ptr); not copyable.
@@ -14,6 +15,9 @@ public:
     ScanInfo();
     ScanInfo(const ScanInfo&) = delete;
     ScanInfo& operator=(const ScanInfo&) = delete;
+
+    /// An entry of its own with the same values and age.
+    std::shared_ptr<ScanInfo> copy() const;
 
     QString name() const { return m_strSSID; }
     void setName(const QString& name) { m_strSSID = name; }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velto {
@@ -38,6 +39,9 @@ public:
     ~WEPKey() override;
     WEPKey(const WEPKey&) = delete;
     WEPKey& operator=(const WEPKey&) = delete;
+
+    /// A key of its own with the same display type, bytes and password.
+    std::shared_ptr<WEPKey> copy() const;
 
     static int32_t numDisplayCharsForType(WepKeyDisplayType type);
     static int32_t numKeyCharsForType(WepKeyDisplayType type);
