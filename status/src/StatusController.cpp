@@ -2,6 +2,7 @@
 
 #include "velto/LocalizedStrings.h"
 #include "velto/PrefPaneLocations.h"
+#include "velto/DriverSession.h"
 #include "velto/SystemLog.h"
 #include "velto/VeltoNIC.h"
 
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -41,20 +41,25 @@ QString infoLine(const QString &labelKey, const QString &value)
     return QStringLiteral("%1: %2").arg(StatusController::localizedString(labelKey), value);
 }
 
-// Blocks the thread: the driver is given time to settle, and nothing else
-// may run in between (the menu is not yet set up).
-void wait(int ms)
-{
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
-}
+// What a poll found: the card gone, or its state.
+struct PollResult {
+    bool present = false;
+    NicSnapshot snapshot;
+};
+
+// The start-up's attach and join.
+struct StartResult {
+    bool attached = false;
+    PreferredNetworks::List prefNets;
+};
 
 } // namespace
 
 StatusController::StatusController() : StatusController(Options{}) {}
 
 StatusController::StatusController(const Options &options, QObject *parent)
-    : QObject(parent), m_options(options), m_veltoNIC(std::make_unique<VeltoNIC>())
+    : QObject(parent), m_options(options), m_session(std::make_unique<DriverSession>()),
+      m_snapshot(NicSnapshot::initial())
 {
 }
 
@@ -62,8 +67,13 @@ StatusController::~StatusController()
 {
     if (m_statusTimer)
         m_statusTimer->stop();
-    // The driver connection is not closed on purpose: the process ends here
-    // and the driver cleans up after its clients.
+    // Ends a driver call in flight at once rather than wait for the driver.
+    m_session->stop();
+}
+
+bool StatusController::isBusy() const
+{
+    return m_session->isBusy();
 }
 
 QString StatusController::localizedString(const QString &key)
@@ -179,66 +189,112 @@ void StatusController::awakeFromNib()
     m_statusBarItem->setToolTip(localizedString(QStringLiteral("TitleStr")));
     showStatusItemWhenTrayAvailable();
 
-    wait(m_options.startupWaitMs);
+    // The driver is given time to settle after the card appeared, and again
+    // after the join; the event loop runs meanwhile.
+    QTimer::singleShot(m_options.startupWaitMs, this, &StatusController::attachAndJoin);
+}
 
-    if (!m_veltoNIC->attachToDriver()) {
-        velto::systemLog(QStringLiteral("Cannot initialize driver API"));
-        terminate();
-        return;
-    }
+void StatusController::attachAndJoin()
+{
+    m_session->post<StartResult>(
+        [](VeltoNIC &nic) {
+            StartResult r;
+            r.attached = nic.attachToDriver();
+            if (!r.attached)
+                return r;
+            r.prefNets = PreferredNetworks::load();
+            // The controller keeps the key it is given: give it a record of
+            // its own, the list goes to the interface.
+            if (!r.prefNets.empty() && r.prefNets.front())
+                nic.connectTo(*r.prefNets.front()->deepCopy());
+            return r;
+        },
+        this, [this](StartResult r) {
+            if (!r.attached) {
+                velto::systemLog(QStringLiteral("Cannot initialize driver API"));
+                terminate();
+                return;
+            }
+            m_prefNets = std::move(r.prefNets);
+            QTimer::singleShot(m_options.startupWaitMs, this, &StatusController::firstRefresh);
+        });
+}
 
-    _loadPrefNets();
-    if (!m_prefNets.empty() && m_prefNets.front())
-        m_veltoNIC->connectTo(*m_prefNets.front());
+void StatusController::firstRefresh()
+{
+    m_session->post<NicSnapshot>(
+        [](VeltoNIC &nic) {
+            // Network first: the decryption status depends on the privacy just read.
+            nic.updateNetProperties();
+            nic.updateCardProperties();
+            nic.updateCardInfo();
+            return NicSnapshot::of(nic);
+        },
+        this, [this](NicSnapshot snapshot) {
+            m_snapshot = std::move(snapshot);
+            if (m_menu) {
+                // Qt menus have no automatic enabling; every state is set here.
+                for (auto [tag, enabled] :
+                     {std::pair{TagRadioState, false}, {TagRadioCommand, true}, {TagTitle, false}, {TagNetName, false},
+                      {TagLinkQuality, false}, {TagDataRate, false}, {TagCommand4, true}, {TagCommand5, true}})
+                    setItemEnabled(tag, enabled);
+            }
+            _setRadioMenuItems();
+            setItemTitle(TagTitle, localizedString(QStringLiteral("TitleStr")));
+            setInfoLines(*m_snapshot.netProps);
 
-    wait(m_options.startupWaitMs);
-
-    // Network first: the decryption status depends on the privacy just read.
-    m_veltoNIC->updateNetProperties();
-    m_veltoNIC->updateCardProperties();
-    m_veltoNIC->updateCardInfo();
-
-    if (m_menu) {
-        // Qt menus have no automatic enabling; every state is set here.
-        for (auto [tag, enabled] : {std::pair{TagRadioState, false}, {TagRadioCommand, true}, {TagTitle, false},
-                                    {TagNetName, false}, {TagLinkQuality, false}, {TagDataRate, false},
-                                    {TagCommand4, true}, {TagCommand5, true}})
-            setItemEnabled(tag, enabled);
-    }
-    _setRadioMenuItems();
-    setItemTitle(TagTitle, localizedString(QStringLiteral("TitleStr")));
-    setInfoLines(*m_veltoNIC->netProps());
-
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(m_options.pollIntervalMs);
-    connect(m_statusTimer, &QTimer::timeout, this, &StatusController::tick);
-    m_statusTimer->start();
+            m_statusTimer = new QTimer(this);
+            m_statusTimer->setInterval(m_options.pollIntervalMs);
+            connect(m_statusTimer, &QTimer::timeout, this, &StatusController::tick);
+            m_statusTimer->start();
+            emit statusShown();
+        });
 }
 
 void StatusController::tick()
 {
-    pollStatus();
+    // One poll at a time: a slow driver must not pile polls up.
+    if (!m_session->isBusy())
+        pollStatus();
     if (isPolling())
         showStatusItemWhenTrayAvailable();
 }
 
 void StatusController::pollStatus()
 {
-    if (!m_veltoNIC->cardIsPresent()) {
-        terminate();
-        return;
-    }
-    m_veltoNIC->updateNetProperties();
-    // The card went and came back between two polls: our connection is
-    // gone although the card is present. Attach again rather than show
-    // nothing for good.
-    if (m_veltoNIC->attachAgainIfLost())
-        m_veltoNIC->updateNetProperties();
-    m_veltoNIC->updateCardProperties();
-    _setRadioMenuItems();
+    m_session->post<PollResult>(
+        [](VeltoNIC &nic) {
+            PollResult r;
+            r.present = nic.cardIsPresent();
+            if (!r.present)
+                return r;
+            nic.updateNetProperties();
+            // The card went and came back between two polls: our connection is
+            // gone although the card is present. Attach again rather than show
+            // nothing for good.
+            if (nic.attachAgainIfLost())
+                nic.updateNetProperties();
+            nic.updateCardProperties();
+            r.snapshot = NicSnapshot::of(nic);
+            return r;
+        },
+        this, [this](PollResult r) {
+            if (!isPolling() && m_statusTimer)
+                return;  // quitting: the card went at an earlier poll
+            if (!r.present) {
+                terminate();
+                return;
+            }
+            m_snapshot = std::move(r.snapshot);
+            showStatus();
+        });
+}
 
-    const std::shared_ptr<NetProperties> net = m_veltoNIC->netProps();
-    const int32_t q = net->linkQuality();
+void StatusController::showStatus()
+{
+    _setRadioMenuItems();
+    const NetProperties &net = *m_snapshot.netProps;
+    const int32_t q = net.linkQuality();
     const QIcon *working = &m_imageNone;
     const QIcon *notWorking = &m_imageNone;
     if (q > 11) {
@@ -254,17 +310,24 @@ void StatusController::pollStatus()
         working = &m_imagePoor;
         notWorking = &m_imagePoorNotAssoc;
     }
-    const bool linkWorks = net->linkState() == LinkStateConnected && m_veltoNIC->cardDecryptionGood();
+    const bool linkWorks = net.linkState() == LinkStateConnected && m_snapshot.cardDecryptionGood;
     showImage(linkWorks ? *working : *notWorking);
-
-    setInfoLines(*net);
+    setInfoLines(net);
+    emit statusShown();
 }
 
 void StatusController::toggleRadio()
 {
-    const RadioState next = m_veltoNIC->cardRadioState() == RadioStateOn ? RadioStateOff : RadioStateOn;
-    m_veltoNIC->setCardRadioState(next);
-    _setRadioMenuItems();
+    const RadioState next = m_snapshot.cardRadioState == RadioStateOn ? RadioStateOff : RadioStateOn;
+    m_session->post<NicSnapshot>(
+        [next](VeltoNIC &nic) {
+            nic.setCardRadioState(next);
+            return NicSnapshot::of(nic);
+        },
+        this, [this](NicSnapshot snapshot) {
+            m_snapshot.cardRadioState = snapshot.cardRadioState;
+            _setRadioMenuItems();
+        });
 }
 
 void StatusController::configure()
@@ -283,7 +346,7 @@ void StatusController::terminate()
 
 void StatusController::_setRadioMenuItems()
 {
-    const bool on = m_veltoNIC->cardRadioState() == RadioStateOn;
+    const bool on = m_snapshot.cardRadioState == RadioStateOn;
     setItemTitle(TagRadioState, localizedString(on ? QStringLiteral("CardOnStr") : QStringLiteral("CardOffStr")));
     setItemTitle(TagRadioCommand,
                  localizedString(on ? QStringLiteral("TurnCardOffStr") : QStringLiteral("TurnCardOnStr")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velto/NetProperties.h"
+#include "velto/NicSnapshot.h"
 #include "velto/PreferredNetworks.h"
 
 #include <QIcon>
@@ -14,12 +15,16 @@
 class QAction;
 class QSystemTrayIcon;
 class QTimer;
-class VeltoNIC;
+class DriverSession;
 
 /// The tray item of VeltoStatus: its signal icon, its menu lines and the
 /// menu commands. Attaches to the adaptor at start, joins the first
 /// preferred network, then refreshes everything once a second and asks the
 /// application to quit as soon as the adaptor is gone.
+///
+/// The adaptor is driven from a thread of its own (DriverSession); the
+/// interface shows each result when it arrives and never waits on the
+/// driver. A poll is not started while the previous one still runs.
 ///
 /// Menu items are found by tag (the integer in QAction::data()):
 ///   8 title, 1 network name, 6 link quality, 7 data rate, 2 radio state,
@@ -45,13 +50,17 @@ public:
     void setMenu(QMenu *menu) { m_menu = menu; }
     QMenu *menu() const { return m_menu; }
 
-    /// Start-up: tray item, icons, attach (or log and quit), preferred
-    /// network, first refresh, menu lines, poll timer.
+    /// Start-up: tray item and icons now; after the start-up wait, attach (or
+    /// log and quit), preferred network; after a second wait, the first
+    /// refresh, menu lines and the poll timer (statusShown() then).
     void awakeFromNib();
 
     QAction *itemWithTag(int tag) const;
     QSystemTrayIcon *statusItem() const { return m_statusBarItem; }
-    const VeltoNIC &veltoNIC() const { return *m_veltoNIC; }
+    /// What the interface shows of the controller: the last result.
+    const NicSnapshot &snapshot() const { return m_snapshot; }
+    /// A driver job is running or waiting.
+    bool isBusy() const;
     const PreferredNetworks::List &prefNets() const { return m_prefNets; }
     bool isPolling() const;
     /// The icon stored for one of the nine names ("signalNone", ...); null
@@ -65,6 +74,7 @@ public:
     static QString paneBundlePath();
 
 public slots:
+    /// Starts a poll; its result is shown when it arrives.
     void pollStatus();
     void toggleRadio();
     void configure();
@@ -75,6 +85,8 @@ signals:
     /// Emitted when the application should quit; main() connects it to
     /// QCoreApplication::quit through a queued connection.
     void terminateRequested();
+    /// A refresh's result reached the icon and menu.
+    void statusShown();
 
 private:
     void _setRadioMenuItems();
@@ -89,9 +101,13 @@ private:
     /// there is none.
     void showStatusItemWhenTrayAvailable();
     void tick();
+    void attachAndJoin();
+    void firstRefresh();
+    void showStatus();
 
     Options m_options;
-    std::unique_ptr<VeltoNIC> m_veltoNIC;
+    std::unique_ptr<DriverSession> m_session;
+    NicSnapshot m_snapshot;
     QTimer *m_statusTimer = nullptr;
     QSystemTrayIcon *m_statusBarItem = nullptr;
     QString m_strNetName;

@@ -157,7 +157,16 @@ private:
                                 &StatusController::localizedString, &error);
         QVERIFY2(menu, qPrintable(error));
         ctl->setMenu(menu.get());
+        QSignalSpy shown(ctl.get(), &StatusController::statusShown);
         ctl->awakeFromNib();
+        // Attach, join and the first refresh run on the driver thread.
+        QVERIFY(shown.wait(10000));
+    }
+    // A poll, waited for: its result is shown when it arrives.
+    void poll()
+    {
+        ctl->pollStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl->isBusy(), 5000);
     }
     QString title(int tag) const
     {
@@ -228,7 +237,7 @@ void StatusControllerTest::startupJoinsFirstPreferredNetworkAndFillsTheMenu()
         QVERIFY2(ctl->itemWithTag(tag), qPrintable(QString::number(tag)));
         QCOMPARE(ctl->itemWithTag(tag)->isEnabled(), on);
     }
-    const auto net = ctl->veltoNIC().netProps();
+    const auto net = ctl->snapshot().netProps;
     QCOMPARE(title(1), QStringLiteral("Network: Lighthouse"));
     QCOMPARE(title(6), tr_("LinkQualityStr") + QStringLiteral(": ") + net->linkQualityStr());
     QCOMPARE(title(7), tr_("DataRateStr") + QStringLiteral(": ") + net->dataRateStr());
@@ -274,7 +283,7 @@ void StatusControllerTest::noConnectWithoutUsablePreferences()
     QVERIFY(ctl->prefNets().empty());
     QVERIFY(callsOf(*sim, kSetSSID).empty());
     QVERIFY(ctl->isPolling());
-    QCOMPARE(title(1), QStringLiteral("Network: ") + ctl->veltoNIC().netProps()->name());
+    QCOMPARE(title(1), QStringLiteral("Network: ") + ctl->snapshot().netProps->name());
 }
 
 void StatusControllerTest::iconFollowsLinkQualityAndAssociation()
@@ -309,7 +318,7 @@ void StatusControllerTest::iconFollowsLinkQualityAndAssociation()
         ctlOk({"set", "link-quality", c.quality});
         ctlOk({"set", "link-state", c.linkState});
         ctlOk({"set", "decryption", c.decryption});
-        ctl->pollStatus();
+        poll();
         QVERIFY2(shownImage() == QLatin1String(c.image),
                  qPrintable(QStringLiteral("quality %1, link state %2, decryption %3: %4, expected %5")
                                 .arg(c.quality, c.linkState, c.decryption, shownImage(), c.image)));
@@ -353,7 +362,7 @@ void StatusControllerTest::missingIconLeavesItEmpty()
     QCOMPARE(shownImage(), QStringLiteral("signalNone"));
     ctlOk({"set", "link-quality", "12"});
     ctlOk({"set", "link-state", "0"});
-    ctl->pollStatus();
+    poll();
     QVERIFY(ctl->statusItem()->icon().isNull());
     QVERIFY(ctl->isPolling());
 }
@@ -384,6 +393,7 @@ void StatusControllerTest::toggleRadio()
         ctlOk({"fail", std::to_string(kSetRadio), "0x1004"});
     sim->resetCalls();
     ctl->toggleRadio();
+    QTRY_VERIFY_WITH_TIMEOUT(!ctl->isBusy(), 5000);
     const auto switches = callsOf(*sim, kSetRadio);
     QCOMPARE(switches.size(), size_t(1));
     QCOMPARE(switches[0].scalars, std::vector<uint32_t>{sent});
@@ -459,14 +469,14 @@ void StatusControllerTest::reattachesAfterAReplugBetweenPolls()
     options.pollIntervalMs = 60000;  // polls only when the test asks
     start(options);
     QSignalSpy quit(ctl.get(), &StatusController::terminateRequested);
-    QVERIFY(ctl->veltoNIC().connectionIsOpen());
+    QVERIFY(ctl->snapshot().connectionIsOpen);
     ctlOk({"unplug"});
     ctlOk({"plug"});  // the card rejoins nothing until told to
     ctlOk({"set", "link-quality", "9"});
-    ctl->pollStatus();
+    poll();
     QCOMPARE(quit.count(), 0);
-    QVERIFY(ctl->veltoNIC().connectionIsOpen());
-    QCOMPARE(ctl->veltoNIC().netProps()->linkQuality(), 9);
+    QVERIFY(ctl->snapshot().connectionIsOpen);
+    QCOMPARE(ctl->snapshot().netProps->linkQuality(), 9);
 }
 
 // A driver that answers the presence check but loses the connection on a
@@ -517,7 +527,7 @@ void StatusControllerTest::misbehavingDriverAttachesOncePerPoll()
 
     ctlOk({"clear-faults"});
     ctlOk({"set", "link-quality", "9"});
-    QTRY_COMPARE_WITH_TIMEOUT(ctl->veltoNIC().netProps()->linkQuality(), 9, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctl->snapshot().netProps->linkQuality(), 9, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(sockets(), socketsBefore, 3000);
 }
 
@@ -572,6 +582,7 @@ void StatusControllerTest::quitsWhenTheDriverCannotBeAttached()
     ctl->setMenu(menu.get());
     QSignalSpy quit(ctl.get(), &StatusController::terminateRequested);
     ctl->awakeFromNib();
+    QVERIFY(quit.count() == 1 || quit.wait(5000));
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(quit.count(), 1);
     QVERIFY2(elapsed >= 950 && elapsed < 1900, qPrintable(QString::number(elapsed)));
