@@ -1,6 +1,7 @@
 #include "AdaptorSettingsPanel.h"
 
-#include "PaneCommon.h"
+#include "DriverJobs.h"
+#include "PaneDriver.h"
 #include "PopupItems.h"
 #include "ui_VeltoAdaptorPane.h"
 
@@ -15,10 +16,12 @@ using pane::localizedString;
 using pane::selectedValue;
 using pane::selectItemWithValue;
 
-AdaptorSettingsPanel::AdaptorSettingsPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, QObject *parent)
+AdaptorSettingsPanel::AdaptorSettingsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::ActionReport report,
+                                           QObject *parent)
     : QObject(parent)
-    , m_veltoNIC(nic)
+    , m_driver(driver)
     , m_ui(ui)
+    , m_report(std::move(report))
 {
 }
 
@@ -45,6 +48,7 @@ bool AdaptorSettingsPanel::isAdaptorChangePending() const
 
 void AdaptorSettingsPanel::resetSettings()
 {
+    m_applying = false;  // an Apply of an earlier selection reports nothing
     unstageAll();
     _loadFreqBandPopup(m_ui->m_popRadioFreqBand);
     m_ui->m_popRadioFreqBand->setCurrentIndex(m_ui->m_popRadioFreqBand->findText(VeltoNIC::freqBandStr(FreqBandB)));
@@ -93,41 +97,57 @@ void AdaptorSettingsPanel::setUnattached()
     m_ui->m_popAdvMultipleDomainControl->setEnabled(false);
 }
 
-void AdaptorSettingsPanel::setAttached()
+void AdaptorSettingsPanel::setAttached(const NicSnapshot &card)
 {
-    m_ui->m_popRadioFreqBand->setEnabled(m_veltoNIC.cardType() == CardTypeDualBand);
+    m_ui->m_popRadioFreqBand->setEnabled(card.cardType == CardTypeDualBand);
     m_ui->m_btnRadioOn->setEnabled(true);
     m_ui->m_popAdvPowerSaveMode->setEnabled(true);
     m_ui->m_popAdvAuthenticationMode->setEnabled(true);
     // The multiple-domain control mode is shown but never changed here.
-    updateAdaptorSettings();
+    showCardRead(card);
 }
 
 void AdaptorSettingsPanel::updateAdaptorSettings()
 {
-    m_veltoNIC.updateCardInfo();
-    m_veltoNIC.updateCardProperties();
-    m_ui->m_btnRadioOn->setChecked(m_veltoNIC.cardRadioState() == RadioStateOn);
-    // The band is matched by its title, the other settings by value; a
-    // value no item carries leaves the popup without a selection.
-    m_ui->m_popRadioFreqBand->setCurrentIndex(m_ui->m_popRadioFreqBand->findText(m_veltoNIC.cardFreqBandStr()));
-    selectItemWithValue(m_ui->m_popAdvAuthenticationMode, m_veltoNIC.cardAuthenticationMode());
-    selectItemWithValue(m_ui->m_popAdvPowerSaveMode, m_veltoNIC.cardPowerSaveMode());
-    selectItemWithValue(m_ui->m_popAdvMultipleDomainControl, m_veltoNIC.cardMdcMode());
-    emit cardInfoRead();
+    m_driver.post<NicSnapshot>(&pane::jobs::readCard, this, [this](NicSnapshot card) {
+        m_driver.setSnapshot(card);
+        showCardRead(card);
+    });
 }
 
-void AdaptorSettingsPanel::followCardRadioState()
+void AdaptorSettingsPanel::showCardRead(const NicSnapshot &card)
+{
+    showCardSettings(card);
+    emit cardInfoRead(card);
+}
+
+void AdaptorSettingsPanel::showCardSettings(const NicSnapshot &card)
+{
+    // The band is matched by its title, the other settings by value; a
+    // value no item carries leaves the popup without a selection. A choice
+    // staged while an Apply ran stays for the next one.
+    if (!m_bRadioStateChangePending)
+        m_ui->m_btnRadioOn->setChecked(card.cardRadioState == RadioStateOn);
+    if (!m_bRadioFreqBandChangePending)
+        m_ui->m_popRadioFreqBand->setCurrentIndex(m_ui->m_popRadioFreqBand->findText(card.cardFreqBandStr()));
+    if (!m_bAuthenticationModeChangePending)
+        selectItemWithValue(m_ui->m_popAdvAuthenticationMode, card.cardAuthenticationMode);
+    if (!m_bPowerSaveModeChangePending)
+        selectItemWithValue(m_ui->m_popAdvPowerSaveMode, card.cardPowerSaveMode);
+    if (!m_bMdcChangePending)
+        selectItemWithValue(m_ui->m_popAdvMultipleDomainControl, card.cardMdcMode);
+}
+
+void AdaptorSettingsPanel::followCardRadioState(const NicSnapshot &status)
 {
     if (!m_bRadioStateChangePending)
-        m_ui->m_btnRadioOn->setChecked(m_veltoNIC.cardRadioState() == RadioStateOn);
+        m_ui->m_btnRadioOn->setChecked(status.cardRadioState == RadioStateOn);
 }
 
 void AdaptorSettingsPanel::stage(bool &pending)
 {
     pending = true;
-    m_ui->m_btnAdaptorPropertiesApply->setEnabled(true);
-    m_ui->m_btnAdaptorPropertiesCancel->setEnabled(true);
+    showStagingButtons();
 }
 
 void AdaptorSettingsPanel::unstageAll()
@@ -137,8 +157,15 @@ void AdaptorSettingsPanel::unstageAll()
     m_bPowerSaveModeChangePending = false;
     m_bAuthenticationModeChangePending = false;
     m_bMdcChangePending = false;
-    m_ui->m_btnAdaptorPropertiesApply->setEnabled(false);
-    m_ui->m_btnAdaptorPropertiesCancel->setEnabled(false);
+    showStagingButtons();
+}
+
+void AdaptorSettingsPanel::showStagingButtons()
+{
+    // Off while an Apply runs: its result decides what is left to send.
+    const bool on = isAdaptorChangePending() && !m_applying;
+    m_ui->m_btnAdaptorPropertiesApply->setEnabled(on);
+    m_ui->m_btnAdaptorPropertiesCancel->setEnabled(on);
 }
 
 void AdaptorSettingsPanel::bandSelectionChanged()
@@ -171,30 +198,61 @@ void AdaptorSettingsPanel::applyAdaptorSettings()
     // Fixed order: band, radio, power saving, authentication, domains. A
     // popup left without a selection (the card reported a value no item
     // carries) has nothing to send.
+    pane::jobs::SettingsChange change;
     if (m_bRadioFreqBandChangePending) {
         if (const auto v = selectedValue(m_ui->m_popRadioFreqBand))
-            m_veltoNIC.setCardFreqBand(FreqBand(*v));
+            change.band = FreqBand(*v);
     }
     if (m_bRadioStateChangePending)
-        m_veltoNIC.setCardRadioState(m_ui->m_btnRadioOn->isChecked() ? RadioStateOn : RadioStateOff);
+        change.radio = m_ui->m_btnRadioOn->isChecked() ? RadioStateOn : RadioStateOff;
     if (m_bPowerSaveModeChangePending) {
         if (const auto v = selectedValue(m_ui->m_popAdvPowerSaveMode))
-            m_veltoNIC.setCardPowerSaveMode(PowerSaveMode(*v));
+            change.powerSave = PowerSaveMode(*v);
     }
     if (m_bAuthenticationModeChangePending) {
         if (const auto v = selectedValue(m_ui->m_popAdvAuthenticationMode))
-            m_veltoNIC.setCardAuthenticationMode(AuthenticationMode(*v));
+            change.authentication = AuthenticationMode(*v);
     }
     if (m_bMdcChangePending) {
         if (const auto v = selectedValue(m_ui->m_popAdvMultipleDomainControl))
-            m_veltoNIC.setCardMdcMode(MdcMode(*v));
+            change.mdc = MdcMode(*v);
     }
+    m_applying = true;
     unstageAll();
-    updateAdaptorSettings();
+    const int action = m_report.begin(localizedString(QStringLiteral("ApplyingSettings")));
+    m_driver.post<pane::jobs::ApplyResult>(
+        [change](VeltoNIC &nic) { return pane::jobs::apply(nic, change); }, this,
+        [this, action](pane::jobs::ApplyResult result) {
+            m_applying = false;
+            m_driver.setSnapshot(result.card);
+            showCardRead(result.card);
+            showStagingButtons();
+            m_report.end(action, refusalText(result));
+            emit applyFinished();
+        });
+}
+
+QString AdaptorSettingsPanel::refusalText(const pane::jobs::ApplyResult &result)
+{
+    QStringList refused;
+    for (const auto &[isRefused, key] : {std::pair{result.radioRefused, "SettingRadio"},
+                                         {result.powerSaveRefused, "SettingPowerSave"},
+                                         {result.authenticationRefused, "SettingAuthentication"},
+                                         {result.mdcRefused, "SettingMdc"}}) {
+        if (isRefused)
+            refused << localizedString(QString::fromLatin1(key));
+    }
+    if (refused.isEmpty())
+        return {};
+    if (refused.size() == 1)
+        return localizedString(QStringLiteral("SettingRefusedMsg")).arg(refused.front());
+    return localizedString(QStringLiteral("SettingsRefusedMsg")).arg(refused.join(QStringLiteral(", ")));
 }
 
 void AdaptorSettingsPanel::cancelAdaptorSettings()
 {
     unstageAll();
+    // What the card reported last at once, then what it reports now.
+    showCardSettings(m_driver.snapshot());
     updateAdaptorSettings();
 }

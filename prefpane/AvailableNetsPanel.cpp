@@ -1,10 +1,13 @@
 #include "AvailableNetsPanel.h"
 
+#include "DriverJobs.h"
 #include "PaneCommon.h"
-#include "ScanListModel.h"
+#include "PaneDriver.h"
 #include "ui_VeltoAdaptorPane.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -19,9 +22,9 @@ int scanIntervalFromEnvironment()
 
 } // namespace
 
-AvailableNetsPanel::AvailableNetsPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, QObject *parent)
+AvailableNetsPanel::AvailableNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent)
     : QObject(parent)
-    , m_veltoNIC(nic)
+    , m_driver(driver)
     , m_ui(ui)
     , m_availableModel(new ScanListModel(this))
     , m_scanIntervalMs(scanIntervalFromEnvironment())
@@ -38,6 +41,12 @@ void AvailableNetsPanel::wireView()
     // Rows of the table of networks in range are never dragged.
     table->setDragEnabled(false);
 
+    // A bar without a range moves on its own: the scan gives no progress.
+    m_ui->m_pbarScanBusy->setRange(0, 0);
+    m_ui->m_pbarScanBusy->setAccessibleName(pane::localizedString(QStringLiteral("ScanBusyName")));
+    m_ui->m_txtScanStatus->setText(pane::localizedString(QStringLiteral("Scanning")));
+    showScanning();
+
     connect(m_ui->m_btnStartScan, &QPushButton::clicked, this, &AvailableNetsPanel::startHostScan);
     // A click, or a selection moved with the keyboard, counts as a row click.
     connect(table, &QTableView::clicked, this, &AvailableNetsPanel::availableNetTableWasClicked);
@@ -48,7 +57,7 @@ void AvailableNetsPanel::wireView()
     connect(table, &QTableView::doubleClicked, this, &AvailableNetsPanel::connectToSelectedAvailableNet);
 }
 
-const VeltoNIC::ScanList &AvailableNetsPanel::availableNets() const
+const ScanListModel::Networks &AvailableNetsPanel::availableNets() const
 {
     return m_availableModel->networks();
 }
@@ -57,11 +66,13 @@ void AvailableNetsPanel::resetScan()
 {
     m_bScanStarted = false;
     m_ui->m_btnStartScan->setEnabled(false);
+    m_scanning.clear();
+    showScanning();
 }
 
 void AvailableNetsPanel::setUnattached()
 {
-    m_ui->m_btnAvailableNetConnect->setEnabled(false);
+    setConnectEnabled(false);
     m_ui->m_tblvAvailableNets->setEnabled(false);
     m_ui->m_btnStartScan->setEnabled(false);
     stopScan();
@@ -75,71 +86,143 @@ void AvailableNetsPanel::setAttached()
 
 void AvailableNetsPanel::disableConnect()
 {
-    m_ui->m_btnAvailableNetConnect->setEnabled(false);
+    setConnectEnabled(false);
+}
+
+void AvailableNetsPanel::setConnectEnabled(bool enabled)
+{
+    ++m_connectDecision;
+    m_connectWanted = enabled;
+    m_ui->m_btnAvailableNetConnect->setEnabled(enabled && !m_connecting);
+}
+
+void AvailableNetsPanel::setConnecting(bool connecting)
+{
+    m_connecting = connecting;
+    m_ui->m_btnAvailableNetConnect->setEnabled(m_connectWanted && !connecting);
 }
 
 void AvailableNetsPanel::rescan()
 {
     // The table shows the controller's list as last read: it goes with it.
-    m_veltoNIC.clearScanList();
     m_availableModel->setNetworks({});
-    startHostScan();
+    beginScan(/*clearList=*/true);
+}
+
+void AvailableNetsPanel::scanStartedByAttach(bool started)
+{
+    m_availableModel->setNetworks({});
+    m_bScanStarted = true;
+    m_ui->m_btnStartScan->setEnabled(false);
+    const int scan = ++m_lastScan;
+    m_scanning.insert(scan);
+    showScanning();
+    scanStarted(scan, started);
 }
 
 void AvailableNetsPanel::stopScan()
 {
     if (m_bScanStarted) {
         m_bScanStarted = false;
+        m_cancelledScan = m_lastScan;
         cancelScanTimer();
+        scanEnded(m_lastScan);
     }
 }
 
 void AvailableNetsPanel::startHostScan()
 {
+    beginScan(/*clearList=*/false);
+}
+
+void AvailableNetsPanel::beginScan(bool clearList)
+{
     m_bScanStarted = true;
     m_ui->m_btnStartScan->setEnabled(false);
-    m_veltoNIC.startScan();
-    // One timer per scan: an earlier one still pending fires as well, and
-    // m_scanTimer names only the newest (the one a cancel stops).
+    const int scan = ++m_lastScan;
+    m_scanning.insert(scan);
+    showScanning();
+    m_driver.post<bool>([clearList](VeltoNIC &nic) { return pane::jobs::startScan(nic, clearList); }, this,
+                        [this, scan](bool started) { scanStarted(scan, started); });
+}
+
+void AvailableNetsPanel::scanStarted(int scan, bool started)
+{
+    if (scan == m_cancelledScan)
+        return;  // stopped before its results were due
+    // A scan the driver did not take has nothing to wait for; its results
+    // are read all the same, as they always were.
+    if (!started)
+        scanEnded(scan);
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer] { updateAvailableNetworks(timer); });
+    connect(timer, &QTimer::timeout, this, [this, scan, timer] { updateAvailableNetworks(scan, timer); });
     timer->start(m_scanIntervalMs);
-    m_scanTimer = timer;
+    if (scan == m_lastScan) {
+        m_scanTimer = timer;
+        m_scanTimerScan = scan;
+    }
 }
 
 void AvailableNetsPanel::cancelScanTimer()
 {
-    if (m_scanTimer) {
+    // Only the newest scan's: an older timer runs out as it always did.
+    if (m_scanTimer && m_scanTimerScan == m_lastScan) {
         m_scanTimer->stop();
         m_scanTimer->deleteLater();
         m_scanTimer = nullptr;
     }
 }
 
-void AvailableNetsPanel::updateAvailableNetworks(QTimer *timer)
+void AvailableNetsPanel::updateAvailableNetworks(int scan, QTimer *timer)
 {
     m_bScanStarted = false;
     timer->deleteLater();
     if (m_scanTimer == timer)
         m_scanTimer = nullptr;
-    if (!m_veltoNIC.cardIsPresent())
-        return;
-    m_veltoNIC.updateScanList();
-    m_availableModel->setNetworks(*m_veltoNIC.scanList());
-    m_ui->m_btnStartScan->setEnabled(true);
+    m_driver.post<pane::jobs::ScanRead>(&pane::jobs::readScan, this, [this, scan](pane::jobs::ScanRead read) {
+        if (read.present) {
+            m_driver.setSnapshot(read.snapshot);
+            m_availableModel->setNetworks(read.snapshot.scanList);
+            m_ui->m_btnStartScan->setEnabled(true);
+        }
+        scanEnded(scan);
+    });
+}
+
+void AvailableNetsPanel::scanEnded(int scan)
+{
+    m_scanning.erase(scan);
+    showScanning();
+}
+
+void AvailableNetsPanel::showScanning()
+{
+    const bool scanning = isScanning();
+    m_ui->m_pbarScanBusy->setVisible(scanning);
+    m_ui->m_txtScanStatus->setVisible(scanning);
 }
 
 void AvailableNetsPanel::availableNetTableWasClicked()
 {
-    if (m_veltoNIC.cardIsPresent())
-        m_ui->m_btnAvailableNetConnect->setEnabled(pane::selectedRow(m_ui->m_tblvAvailableNets) >= 0);
+    // Connect follows the card's presence; a later click, or the other
+    // table, decides anew meanwhile.
+    const unsigned decision = ++m_connectDecision;
+    const bool rowSelected = pane::selectedRow(m_ui->m_tblvAvailableNets) >= 0;
+    m_driver.post<bool>([](VeltoNIC &nic) { return nic.cardIsPresent(); }, this,
+                        [this, decision, rowSelected](bool present) {
+                            if (present && decision == m_connectDecision)
+                                setConnectEnabled(rowSelected);
+                        });
     emit tableClicked();
 }
 
 void AvailableNetsPanel::connectToSelectedAvailableNet()
 {
+    if (m_connecting)
+        return;  // one connect at a time from the tables (a double click too)
     // Held for the whole operation: a sheet may open while the list changes.
-    if (const std::shared_ptr<ScanInfo> entry = m_availableModel->network(pane::selectedRow(m_ui->m_tblvAvailableNets)))
+    if (const std::shared_ptr<const ScanInfo> entry =
+            m_availableModel->network(pane::selectedRow(m_ui->m_tblvAvailableNets)))
         emit connectRequested(entry);
 }

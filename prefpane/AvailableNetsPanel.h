@@ -1,14 +1,15 @@
 #pragma once
 
-#include "velto/VeltoNIC.h"
+#include "ScanListModel.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
+#include <set>
 
+class PaneDriver;
 class QTimer;
-class ScanListModel;
 
 namespace Ui {
 class VeltoAdaptorPane;
@@ -17,6 +18,9 @@ class VeltoAdaptorPane;
 /// The networks in range: host scans, whose results are read a scan
 /// interval after they start, and their table. Connecting to one of them is
 /// a matter of the preferred networks (connectRequested()).
+///
+/// Starting a scan and reading its results are driver jobs; a busy
+/// indicator and "Scanning…" beside the scan button show that one runs.
 class AvailableNetsPanel final : public QObject {
     Q_OBJECT
 public:
@@ -24,15 +28,19 @@ public:
 
     /// The scan interval is VELTO_PANE_SCAN_MS when set, kScanIntervalMs
     /// otherwise.
-    AvailableNetsPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, QObject *parent = nullptr);
+    AvailableNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent = nullptr);
 
     /// Gives the table its model and connects the controls (once, with the view).
     void wireView();
 
     void setScanInterval(int ms) { m_scanIntervalMs = ms; }
     int scanInterval() const { return m_scanIntervalMs; }
+    /// A scan waits for its results to be read.
     bool isScanStarted() const { return m_bScanStarted; }
-    const VeltoNIC::ScanList &availableNets() const;
+    /// The busy indicator shows: a scan was started and its results are
+    /// not shown yet.
+    bool isScanning() const { return !m_scanning.empty(); }
+    const ScanListModel::Networks &availableNets() const;
 
     /// No scan counted as running; the scan button waits for results.
     void resetScan();
@@ -40,10 +48,15 @@ public:
     void setAttached();
     /// Forgets the networks found so far and scans anew.
     void rescan();
+    /// The attach did what rescan() does (`started`: the driver took the
+    /// scan); its results are read a scan interval from now.
+    void scanStartedByAttach(bool started);
     /// A running scan is forgotten: its results are not read.
     void stopScan();
     /// The other table took the selection.
     void disableConnect();
+    /// While a connect runs, Connect stays off.
+    void setConnecting(bool connecting);
 
 public slots:
     void startHostScan();
@@ -54,16 +67,32 @@ signals:
     /// A row was clicked or selected: the other table's row buttons go off.
     void tableClicked();
     /// Connect was pressed on a network in range.
-    void connectRequested(std::shared_ptr<ScanInfo> entry);
+    void connectRequested(std::shared_ptr<const ScanInfo> entry);
 
 private:
-    void updateAvailableNetworks(QTimer *timer);
+    void beginScan(bool clearList);
+    void scanStarted(int scan, bool started);
+    void updateAvailableNetworks(int scan, QTimer *timer);
     void cancelScanTimer();
+    void scanEnded(int scan);
+    void showScanning();
+    void setConnectEnabled(bool enabled);
 
-    VeltoNIC &m_veltoNIC;
+    PaneDriver &m_driver;
     Ui::VeltoAdaptorPane *const m_ui;
     ScanListModel *m_availableModel;
+    // One timer per scan: an earlier one still pending fires as well, and
+    // m_scanTimer names only the newest scan's (the one a cancel stops).
     QPointer<QTimer> m_scanTimer;
+    int m_scanTimerScan = 0;
     int m_scanIntervalMs;
     bool m_bScanStarted = false;
+    int m_lastScan = 0;
+    int m_cancelledScan = 0;
+    std::set<int> m_scanning;  // scans whose results are not shown yet
+    // Connect: what the table's selection asks for, held off while a
+    // connect runs; a presence check answers for the newest decision only.
+    bool m_connectWanted = false;
+    bool m_connecting = false;
+    unsigned m_connectDecision = 0;
 };

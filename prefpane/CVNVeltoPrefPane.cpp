@@ -9,22 +9,31 @@
 
 CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent)
     : velto::PreferencePane(bundle, hostWindow, parent)
-    , m_veltoNIC(std::make_unique<VeltoNIC>())
+    , m_driver(std::make_unique<PaneDriver>())
     , m_ui(std::make_unique<Ui::VeltoAdaptorPane>())
-    , m_status(std::make_unique<CurrentStatusPanel>(*m_veltoNIC, m_ui.get()))
-    , m_settings(std::make_unique<AdaptorSettingsPanel>(*m_veltoNIC, m_ui.get()))
-    , m_available(std::make_unique<AvailableNetsPanel>(*m_veltoNIC, m_ui.get()))
-    , m_preferred(std::make_unique<PreferredNetsPanel>(*m_veltoNIC, m_ui.get(),
-                                                       [this](const Alert &alert) { return runAlert(alert); }))
+    , m_status(std::make_unique<CurrentStatusPanel>(*m_driver, m_ui.get()))
+    , m_settings(std::make_unique<AdaptorSettingsPanel>(*m_driver, m_ui.get(), statusAreaReport()))
+    , m_available(std::make_unique<AvailableNetsPanel>(*m_driver, m_ui.get()))
+    , m_preferred(std::make_unique<PreferredNetsPanel>(
+          *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport()))
 {
     connectPanels();
 }
 
 CVNVeltoPrefPane::~CVNVeltoPrefPane()
 {
+    // First: the call in flight ends at once and no result reaches a panel
+    // that is going.
+    m_driver->stop();
     // The view's widgets send signals to the panels while they are being
     // destroyed: they must go while the pane is still whole.
     discardMainView();
+}
+
+pane::ActionReport CVNVeltoPrefPane::statusAreaReport()
+{
+    return {[this](const QString &running) { return m_status->beginAction(running); },
+            [this](int action, const QString &failure) { m_status->endAction(action, failure); }};
 }
 
 PrefNetsDrawer *CVNVeltoPrefPane::preferredNetsDrawer() const
@@ -39,10 +48,26 @@ void CVNVeltoPrefPane::connectPanels()
     connect(m_status.get(), &CurrentStatusPanel::unattached, this, &CVNVeltoPrefPane::showUnattached);
     // Attached: the networks in range are scanned anew once the first status
     // is shown.
-    connect(m_status.get(), &CurrentStatusPanel::attachedStatusShown, m_available.get(), &AvailableNetsPanel::rescan);
+    connect(m_status.get(), &CurrentStatusPanel::attachScanStarted, m_available.get(),
+            &AvailableNetsPanel::scanStartedByAttach);
     connect(m_status.get(), &CurrentStatusPanel::statusRead, m_settings.get(),
             &AdaptorSettingsPanel::followCardRadioState);
     connect(m_settings.get(), &AdaptorSettingsPanel::cardInfoRead, m_status.get(), &CurrentStatusPanel::_setInfoTexts);
+    connect(m_status.get(), &CurrentStatusPanel::statusShown, this, [this] {
+        if (m_firstStatusPending) {
+            // The selection's attach is shown: the networks in range are
+            // scanned anew after it, whatever it found.
+            m_firstStatusPending = false;
+            m_available->rescan();
+            emit firstStatusShown();
+        }
+        emit statusShown();
+    });
+    // While a connect runs, no table starts another.
+    connect(m_preferred.get(), &PreferredNetsPanel::connectingChanged, m_available.get(),
+            &AvailableNetsPanel::setConnecting);
+    connect(m_preferred.get(), &PreferredNetsPanel::connectFinished, this, &CVNVeltoPrefPane::actionFinished);
+    connect(m_settings.get(), &AdaptorSettingsPanel::applyFinished, this, &CVNVeltoPrefPane::actionFinished);
     // One table's row buttons at a time.
     connect(m_available.get(), &AvailableNetsPanel::tableClicked, m_preferred.get(),
             &PreferredNetsPanel::disableRowButtons);
@@ -117,13 +142,13 @@ void CVNVeltoPrefPane::didSelect()
     m_sheet->loadPopups();
     m_settings->resetSettings();
     // Unattached until the attach succeeds, which shows the card's settings
-    // and status and starts a scan.
+    // and status and starts a scan. Once the attach's result is shown, the
+    // networks in range are scanned anew and the first status is reported;
+    // no tick starts before.
     m_status->_setUnattached();
-    m_status->_attachOnce();
+    m_firstStatusPending = true;
+    m_status->attachForSelection();
     m_status->startStatusTimer();
-    m_available->rescan();
-
-    emit firstStatusShown();
 }
 
 void CVNVeltoPrefPane::willUnselect()
@@ -136,16 +161,20 @@ void CVNVeltoPrefPane::willUnselect()
     // An open sheet ends as cancelled: its record must not stay half edited.
     if (m_sheet->isVisible())
         m_sheet->cancelNetProperties();
-    m_veltoNIC->detachFromDriver();
+    // Nothing waits here: jobs still running finish on the driver thread,
+    // their results are not shown, and the detach follows them.
+    m_firstStatusPending = false;
+    m_driver->forgetPending();
+    m_driver->post([](VeltoNIC &nic) { nic.detachFromDriver(); });
 }
 
-void CVNVeltoPrefPane::showAttached()
+void CVNVeltoPrefPane::showAttached(const NicSnapshot &card)
 {
     m_available->setAttached();
     m_preferred->setAttached();
-    // Reads the card: its settings and information are shown before the
-    // first status after the attach.
-    m_settings->setAttached();
+    // The card as read at the attach: its settings and information are
+    // shown before the first status after it.
+    m_settings->setAttached(card);
 }
 
 void CVNVeltoPrefPane::showUnattached()

@@ -5,12 +5,13 @@
 #include "CurrentStatusPanel.h"
 #include "NetPropertiesSheet.h"
 #include "PaneCommon.h"
+#include "PaneDriver.h"
 #include "PreferredNetsModel.h"
 #include "PreferredNetsPanel.h"
 
 #include "velto/NetProperties.h"
+#include "velto/NicSnapshot.h"
 #include "velto/PreferredNetworks.h"
-#include "velto/VeltoNIC.h"
 
 #include <velto/PaneBundle.h>
 #include <velto/PreferencePane.h>
@@ -35,12 +36,14 @@ class VeltoAdaptorPane;
 /// (in a drawer, reorderable by dragging) and the network properties sheet.
 ///
 /// The host constructs it, asks for mainView(), calls didSelect() when the
-/// view has become visible and willUnselect() before it is hidden. All work
-/// happens on the GUI thread; the status tick and the scan timers run on the
-/// main event loop.
+/// view has become visible and willUnselect() before it is hidden. The
+/// status tick and the scan timers run on the main event loop; the driver is
+/// driven from a thread of its own (PaneDriver), so that the interface never
+/// waits on it: every driver interaction is a job (pane::jobs) whose result
+/// a panel shows when it arrives.
 ///
-/// The pane holds the view's form, the adaptor's controller and one object
-/// per panel, and passes what one panel has to tell another
+/// The pane holds the view's form, the adaptor's driver thread and one
+/// object per panel, and passes what one panel has to tell another
 /// (CVNVeltoPrefPane.cpp); the panels own their state and their controls'
 /// behaviour: CurrentStatusPanel, AdaptorSettingsPanel, AvailableNetsPanel,
 /// PreferredNetsPanel and NetPropertiesSheet. Its actions are theirs.
@@ -61,6 +64,8 @@ public:
     /// host's main window, parent of the window-modal sheet and alerts.
     /// Touches no widget and makes no driver call.
     CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent = nullptr);
+    /// A driver call still in flight ends at once: the pane never waits for
+    /// the driver, also not when it goes.
     ~CVNVeltoPrefPane() override;
 
     /// Host lifecycle.
@@ -78,8 +83,17 @@ public:
     bool isDriverAttached() const { return m_status->isDriverAttached(); }
     bool isScanStarted() const { return m_available->isScanStarted(); }
     const PreferredNetworks::List &preferredNets() const { return m_preferred->preferredNets(); }
-    const VeltoNIC::ScanList &availableNets() const { return m_available->availableNets(); }
-    VeltoNIC &veltoNIC() { return *m_veltoNIC; }
+    const ScanListModel::Networks &availableNets() const { return m_available->availableNets(); }
+    /// The adaptor controller as the last result the pane showed left it.
+    const NicSnapshot &snapshot() const { return m_driver->snapshot(); }
+    /// The driver thread: a job posted here runs after the pane's own.
+    DriverSession &driverSession() { return m_driver->session(); }
+    /// A driver job of the pane is running or waiting.
+    bool isDriverBusy() const { return m_driver->isBusy(); }
+    /// Busy indicators: a scan, a connect, an Apply.
+    bool isScanning() const { return m_available->isScanning(); }
+    bool isConnecting() const { return m_preferred->isConnecting(); }
+    bool isApplyingSettings() const { return m_settings->isApplying(); }
     /// The record the open sheet edits; null when none is open.
     std::shared_ptr<NetProperties> pendingNetProps() const { return m_sheet ? m_sheet->pendingNetProps() : nullptr; }
     /// Null until the view is built.
@@ -137,6 +151,12 @@ public slots:
 public:
     void updateAdaptorSettings() { m_settings->updateAdaptorSettings(); }
 
+signals:
+    /// A status tick's (or the selection's attach's) result is shown.
+    void statusShown();
+    /// A connect or an Apply the user started has ended and its result is shown.
+    void actionFinished();
+
 protected:
     /// The pane's view, built from its layouts (no parent; the host puts it
     /// into its window).
@@ -145,8 +165,9 @@ protected:
 private:
     void connectPanels();
     void connectSheet();
-    void showAttached();
+    void showAttached(const NicSnapshot &card);
     void showUnattached();
+    pane::ActionReport statusAreaReport();
     int runAlert(const Alert &alert);
     void onSheet(void (NetPropertiesSheet::*action)())
     {
@@ -154,7 +175,7 @@ private:
             (m_sheet->*action)();
     }
 
-    std::unique_ptr<VeltoNIC> m_veltoNIC;
+    std::unique_ptr<PaneDriver> m_driver;
     // The view's form: its widgets exist from createMainView() on.
     std::unique_ptr<Ui::VeltoAdaptorPane> m_ui;
     QPointer<QWidget> m_view;
@@ -165,4 +186,5 @@ private:
     std::unique_ptr<AvailableNetsPanel> m_available;
     std::unique_ptr<PreferredNetsPanel> m_preferred;
     QPointer<NetPropertiesSheet> m_sheet;  // a child of the view
+    bool m_firstStatusPending = false;
 };

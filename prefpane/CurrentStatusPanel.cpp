@@ -1,23 +1,30 @@
 #include "CurrentStatusPanel.h"
 
 #include "PaneCommon.h"
+#include "PaneDriver.h"
 #include "ui_VeltoAdaptorPane.h"
-
-#include "velto/VeltoNIC.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const QString kNone = QStringLiteral("None");
 } // namespace
 
-CurrentStatusPanel::CurrentStatusPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, QObject *parent)
+CurrentStatusPanel::CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent)
     : QObject(parent)
-    , m_veltoNIC(nic)
+    , m_driver(driver)
     , m_ui(ui)
+    , m_failureTimer(new QTimer(this))
 {
+    m_failureTimer->setSingleShot(true);
+    connect(m_failureTimer, &QTimer::timeout, this, [this] {
+        m_failureText.clear();
+        showMessage();
+    });
 }
 
 const QColor &CurrentStatusPanel::linkBadColor()
@@ -49,16 +56,15 @@ void CurrentStatusPanel::setTexts(const Labels &labels, const std::array<QString
         labels[i]->setText(texts[i]);
 }
 
-void CurrentStatusPanel::_setCurrTexts()
+void CurrentStatusPanel::_setCurrTexts(const NetProperties &net)
 {
-    const auto net = m_veltoNIC.netProps();
-    setTexts(currLabels(), {net->name(), net->typeStr(), net->channelStr(), net->linkStateStr()});
+    setTexts(currLabels(), {net.name(), net.typeStr(), net.channelStr(), net.linkStateStr()});
 }
 
-void CurrentStatusPanel::_setInfoTexts()
+void CurrentStatusPanel::_setInfoTexts(const NicSnapshot &card)
 {
-    setTexts(infoLabels(), {m_veltoNIC.cardMacAddress(), m_veltoNIC.cardPrimaryFirmwareStr(),
-                            m_veltoNIC.cardSecondaryFirmwareStr(), m_veltoNIC.driverVersion()});
+    setTexts(infoLabels(), {card.cardMacAddress, card.cardPrimaryFirmwareStr(), card.cardSecondaryFirmwareStr(),
+                            card.driverVersion});
 }
 
 void CurrentStatusPanel::setLinkStateColor(const QColor &color)
@@ -68,12 +74,60 @@ void CurrentStatusPanel::setLinkStateColor(const QColor &color)
     m_ui->m_txtCurrLinkState->setPalette(palette);
 }
 
+// ------------------------------------------------------------ status message
+
+void CurrentStatusPanel::setStatusText(const QString &text)
+{
+    m_statusText = text;
+    showMessage();
+}
+
+void CurrentStatusPanel::showMessage()
+{
+    const QString &text = !m_actions.empty()          ? m_actions.back().second
+                          : !m_failureText.isEmpty() ? m_failureText
+                                                     : m_statusText;
+    if (m_ui->m_txtStatusMessage->text() != text)
+        m_ui->m_txtStatusMessage->setText(text);
+}
+
+int CurrentStatusPanel::beginAction(const QString &running)
+{
+    // A new action makes an earlier failure old news.
+    m_failureText.clear();
+    m_failureTimer->stop();
+    m_actions.emplace_back(++m_lastAction, running);
+    showMessage();
+    return m_lastAction;
+}
+
+void CurrentStatusPanel::endAction(int action, const QString &failure)
+{
+    const auto found =
+        std::find_if(m_actions.begin(), m_actions.end(), [action](const auto &a) { return a.first == action; });
+    if (found == m_actions.end())
+        return;  // from before the pane was selected again
+    m_actions.erase(found);
+    if (!failure.isEmpty()) {
+        m_failureText = failure;
+        m_failureTimer->start(kFailureShownMs);
+    }
+    showMessage();
+}
+
+// --------------------------------------------------------------- lifecycle
+
 void CurrentStatusPanel::showNoStatus()
 {
+    // What ran for an earlier selection reports nothing any more.
+    m_bRefreshing = false;
+    m_actions.clear();
+    m_failureText.clear();
+    m_failureTimer->stop();
     setTexts(currLabels(), {kNone, kNone, kNone, kNone});
     setLinkStateColor(linkBadColor());
     m_ui->m_pbarCurrSignalStrength->setValue(0);
-    m_ui->m_txtStatusMessage->setText(QString());
+    setStatusText(QString());
     setTexts(infoLabels(), {kNone, kNone, kNone, kNone});
 }
 
@@ -95,34 +149,17 @@ void CurrentStatusPanel::stopStatusTimer()
 void CurrentStatusPanel::_setUnattached()
 {
     setTexts(currLabels(), {kNone, kNone, kNone, kNone});
-    m_ui->m_txtStatusMessage->setText(pane::localizedString(QStringLiteral("NoDeviceAttached")));
+    setStatusText(pane::localizedString(QStringLiteral("NoDeviceAttached")));
     m_ui->m_pbarCurrSignalStrength->setValue(0);
     setTexts(infoLabels(), {kNone, kNone, kNone, kNone});
     emit unattached();
 }
 
-bool CurrentStatusPanel::_attachOnce()
+void CurrentStatusPanel::attachForSelection()
 {
-    if (m_bAttaching)
-        return false;
-    m_bAttaching = true;
-    m_bDriverAttatched = m_veltoNIC.attachToDriver();
-    if (m_bDriverAttatched)
-        _setAttached();
-    m_bAttaching = false;
-    if (m_bDriverAttatched && !m_veltoNIC.connectionIsOpen())
-        m_bDriverAttatched = false;  // lost again while its settings were read
-    if (!m_bDriverAttatched)
-        _setUnattached();
-    return m_bDriverAttatched;
-}
-
-void CurrentStatusPanel::_setAttached()
-{
-    m_ui->m_txtStatusMessage->setText(QString());
-    emit attached();
-    updateCurrentStatus();
-    emit attachedStatusShown();
+    m_bRefreshing = true;
+    m_driver.post<pane::jobs::StatusResult>(&pane::jobs::attach, this,
+                                            [this](pane::jobs::StatusResult r) { showResult(r); });
 }
 
 void CurrentStatusPanel::updateCurrentStatus()
@@ -130,40 +167,63 @@ void CurrentStatusPanel::updateCurrentStatus()
     // No status polling of the driver while a scan runs.
     if (m_scanPending && m_scanPending())
         return;
-    if (!m_veltoNIC.cardIsPresent()) {
-        if (m_bDriverAttatched) {
+    // One refresh at a time: a slow driver must not pile ticks up.
+    if (m_bRefreshing)
+        return;
+    m_bRefreshing = true;
+    const bool attached = m_bDriverAttatched;
+    m_driver.post<pane::jobs::StatusResult>(
+        [attached](VeltoNIC &nic) { return pane::jobs::refreshStatus(nic, attached); }, this,
+        [this](pane::jobs::StatusResult r) { showResult(r); });
+}
+
+void CurrentStatusPanel::showResult(const pane::jobs::StatusResult &result)
+{
+    using pane::jobs::StatusStep;
+    m_bRefreshing = false;
+    // In the order the refresh made them: the panels show each step as it
+    // always was shown right after its driver calls.
+    for (const StatusStep &step : result.steps) {
+        switch (step.kind) {
+        case StatusStep::Unattached:
             m_bDriverAttatched = false;
             _setUnattached();
+            break;
+        case StatusStep::Attached:
+            m_bDriverAttatched = true;
+            m_driver.setSnapshot(step.snapshot);
+            setStatusText(QString());
+            emit attached(step.snapshot);
+            break;
+        case StatusStep::StatusRead:
+            m_driver.setSnapshot(step.snapshot);
+            showStatus(step.snapshot);
+            emit statusRead(step.snapshot);
+            break;
+        case StatusStep::ScanStarted:
+            emit attachScanStarted(step.scanStarted);
+            break;
         }
-        return;
     }
-    // A card that went and came back between two ticks left us attached to
-    // a lost connection: attach again, as when the card returns.
-    if (m_bDriverAttatched && !m_veltoNIC.connectionIsOpen())
-        m_bDriverAttatched = false;
-    // The controller closes its earlier connection before opening anew. One
-    // attempt per tick: a card that cannot be read is tried again at the
-    // next one, never from inside this one.
-    if (!m_bDriverAttatched && !_attachOnce())
-        return;
+    m_bDriverAttatched = result.attached;
+    emit statusShown();
+}
 
-    m_veltoNIC.updateNetProperties();
-    m_veltoNIC.updateCardProperties();
-    _setCurrTexts();
-
-    const auto net = m_veltoNIC.netProps();
+void CurrentStatusPanel::showStatus(const NicSnapshot &status)
+{
+    const NetProperties &net = *status.netProps;
+    _setCurrTexts(net);
     QColor color = linkBadColor();
-    if (net->linkState() == LinkStateConnected) {
-        m_ui->m_pbarCurrSignalStrength->setValue(qBound(0, int(net->signalStrengthPct()), 100));
-        if (m_veltoNIC.cardDecryptionGood()) {
-            m_ui->m_txtStatusMessage->setText(QString());
+    if (net.linkState() == LinkStateConnected) {
+        m_ui->m_pbarCurrSignalStrength->setValue(qBound(0, int(net.signalStrengthPct()), 100));
+        if (status.cardDecryptionGood) {
+            setStatusText(QString());
             color = linkGoodColor();
         } else {
-            m_ui->m_txtStatusMessage->setText(pane::localizedString(QStringLiteral("DecryptionBad")));
+            setStatusText(pane::localizedString(QStringLiteral("DecryptionBad")));
         }
     } else {
         m_ui->m_pbarCurrSignalStrength->setValue(0);
     }
     setLinkStateColor(color);
-    emit statusRead();
 }

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "DriverJobs.h"
+
 #include <QColor>
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
+class PaneDriver;
 class QLabel;
 class QTimer;
-class VeltoNIC;
 
 namespace Ui {
 class VeltoAdaptorPane;
@@ -19,35 +24,48 @@ class VeltoAdaptorPane;
 /// whether the driver is attached. Attaching and losing the adaptor change
 /// the whole pane: this panel shows its own part and tells the others
 /// through attached() and unattached().
+///
+/// A tick is a driver job (pane::jobs::refreshStatus); its result is shown
+/// when it arrives, and no tick starts while one still runs. The status
+/// message also reports the actions the user started (beginAction()).
 class CurrentStatusPanel final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kStatusIntervalMs = 1000;
+    /// How long the words for a failed action stay in the status area.
+    static constexpr int kFailureShownMs = 10000;
 
-    CurrentStatusPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, QObject *parent = nullptr);
+    CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent = nullptr);
 
     static const QColor &linkBadColor();
     static const QColor &linkGoodColor();
 
-    /// Asked at each refresh: while a host scan runs, the driver is not
-    /// polled for the status.
+    /// Asked at each tick: while a host scan runs, the driver is not polled
+    /// for the status.
     void setScanPendingQuery(std::function<bool()> scanPending) { m_scanPending = std::move(scanPending); }
 
     bool isDriverAttached() const { return m_bDriverAttatched; }
+    /// A tick, or the selection's attach, is running.
+    bool isRefreshing() const { return m_bRefreshing; }
 
-    /// "None" everywhere, no signal, no message: nothing read yet.
+    /// "None" everywhere, no signal, no message, no action running: nothing
+    /// read yet.
     void showNoStatus();
     void _setUnattached();
-    /// Attaches and shows the attached state, at most once at a time: the
-    /// status refresh that _setAttached runs must not attach again when the
-    /// connection is lost while the card's settings are read. A card that
-    /// cannot be attached, or is lost again meanwhile, is shown as not
-    /// attached until the next tick tries again.
-    bool _attachOnce();
+    /// Attaches once for the selection and shows the attached state (or
+    /// not attached); no tick starts before that is shown.
+    void attachForSelection();
     void startStatusTimer();
     void stopStatusTimer();
-    /// Shows the adaptor information the controller read last.
-    void _setInfoTexts();
+    /// Shows the adaptor information read with the card's settings.
+    void _setInfoTexts(const NicSnapshot &card);
+
+    /// The status area shows `running` until endAction(); the newest
+    /// running action is shown. Returns the action's number.
+    int beginAction(const QString &running);
+    /// `failure`, when not empty, is shown for kFailureShownMs (or until the
+    /// next action starts) in place of the status message.
+    void endAction(int action, const QString &failure);
 
 public slots:
     /// The tick: the card's presence, the attach, the current status.
@@ -55,14 +73,17 @@ public slots:
 
 signals:
     /// The driver was attached: the other panels enable their controls and
-    /// show the card's settings, before the first status is read.
-    void attached();
-    /// The first status after an attach is shown.
-    void attachedStatusShown();
+    /// show the card's settings, before its first status.
+    void attached(const NicSnapshot &card);
+    /// The attach emptied the list of networks in range and started a scan
+    /// (`started`: the driver took it), after the first status was shown.
+    void attachScanStarted(bool started);
     /// Not attached (any more): the other panels disable their controls.
     void unattached();
     /// A refresh read the card's status (the radio state among it).
-    void statusRead();
+    void statusRead(const NicSnapshot &status);
+    /// A tick's or the selection's result is shown.
+    void statusShown();
 
 private:
     using Labels = std::array<QLabel *, 4>;
@@ -72,14 +93,24 @@ private:
     Labels infoLabels() const;
     static void setTexts(const Labels &labels, const std::array<QString, 4> &texts);
 
-    void _setAttached();
-    void _setCurrTexts();
+    void showResult(const pane::jobs::StatusResult &result);
+    void showStatus(const NicSnapshot &status);
+    void _setCurrTexts(const NetProperties &net);
     void setLinkStateColor(const QColor &color);
+    void setStatusText(const QString &text);
+    void showMessage();
 
-    VeltoNIC &m_veltoNIC;
+    PaneDriver &m_driver;
     Ui::VeltoAdaptorPane *const m_ui;
     std::function<bool()> m_scanPending;
     QTimer *m_statusTimer = nullptr;
+    QTimer *m_failureTimer = nullptr;
     bool m_bDriverAttatched = false;
-    bool m_bAttaching = false;
+    bool m_bRefreshing = false;
+    // The status area: the newest running action, else the last failure,
+    // else what the last refresh found.
+    QString m_statusText;
+    QString m_failureText;
+    std::vector<std::pair<int, QString>> m_actions;
+    int m_lastAction = 0;
 };

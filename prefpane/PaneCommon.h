@@ -1,5 +1,5 @@
-// What the pane's panels share: the pane's strings, its alerts and the row a
-// table has selected.
+// What the pane's panels share: the pane's strings, its alerts, the reports
+// of the actions the user started and the row a table has selected.
 #pragma once
 
 #include <QString>
@@ -25,6 +25,15 @@ struct Alert {
     QStringList buttons;
 };
 using AlertRunner = std::function<int(const Alert &)>;
+
+/// How a panel tells the user, in the pane's status area, that an action
+/// they started is running and how it ended: begin() shows `running` and
+/// returns the action's number, end() takes it back and shows `failure` (the
+/// driver's refusal in words) when there is one.
+struct ActionReport {
+    std::function<int(const QString &running)> begin;
+    std::function<void(int action, const QString &failure)> end;
+};
 
 /// The selected row of a table that selects whole rows, one at a time; -1
 /// when none is selected.

@@ -1,5 +1,7 @@
 #include "PreferredNetsPanel.h"
 
+#include "DriverJobs.h"
+#include "PaneDriver.h"
 #include "PrefNetsDrawer.h"
 #include "PreferredNetsModel.h"
 #include "ui_VeltoAdaptorPane.h"
@@ -12,12 +14,13 @@
 
 using pane::localizedString;
 
-PreferredNetsPanel::PreferredNetsPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
-                                       QObject *parent)
+PreferredNetsPanel::PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
+                                       pane::ActionReport report, QObject *parent)
     : QObject(parent)
-    , m_veltoNIC(nic)
+    , m_driver(driver)
     , m_ui(ui)
     , m_runAlert(std::move(runAlert))
+    , m_report(std::move(report))
     , m_preferredModel(new PreferredNetsModel(this))
 {
     // A change of the list leaves no row selected, and the row buttons as
@@ -68,12 +71,15 @@ void PreferredNetsPanel::reloadForSelection()
     m_ui->m_btnPreferredNetCreate->setEnabled(true);
     m_ui->m_btnPreferredNetRemove->setEnabled(false);
     m_ui->m_btnPreferredNetProperties->setEnabled(false);
-    m_ui->m_btnPreferredNetConnect->setEnabled(false);
+    // A connect of an earlier selection reports nothing any more.
+    if (m_connecting > 0)
+        setConnecting(-m_connecting);
+    setConnectEnabled(false);
 }
 
 void PreferredNetsPanel::setUnattached()
 {
-    m_ui->m_btnPreferredNetConnect->setEnabled(false);
+    setConnectEnabled(false);
     m_ui->m_tblvPreferredNets->setEnabled(false);
 }
 
@@ -82,9 +88,26 @@ void PreferredNetsPanel::setAttached()
     m_ui->m_tblvPreferredNets->setEnabled(true);
 }
 
+void PreferredNetsPanel::setConnectEnabled(bool enabled)
+{
+    ++m_connectDecision;
+    m_connectWanted = enabled;
+    m_ui->m_btnPreferredNetConnect->setEnabled(enabled && m_connecting == 0);
+}
+
+void PreferredNetsPanel::setConnecting(int delta)
+{
+    const bool was = m_connecting > 0;
+    m_connecting += delta;
+    const bool now = m_connecting > 0;
+    m_ui->m_btnPreferredNetConnect->setEnabled(m_connectWanted && !now);
+    if (was != now)
+        emit connectingChanged(now);
+}
+
 void PreferredNetsPanel::disableRowButtons()
 {
-    m_ui->m_btnPreferredNetConnect->setEnabled(false);
+    setConnectEnabled(false);
     m_ui->m_btnPreferredNetProperties->setEnabled(false);
     m_ui->m_btnPreferredNetRemove->setEnabled(false);
 }
@@ -122,8 +145,13 @@ void PreferredNetsPanel::preferredNetTableWasClicked()
         disableRowButtons();
         return;
     }
-    if (m_veltoNIC.cardIsPresent())
-        m_ui->m_btnPreferredNetConnect->setEnabled(true);
+    // Connect follows the card's presence; a later click, or the other
+    // table, decides anew meanwhile.
+    const unsigned decision = ++m_connectDecision;
+    m_driver.post<bool>([](VeltoNIC &nic) { return nic.cardIsPresent(); }, this, [this, decision](bool present) {
+        if (present && decision == m_connectDecision)
+            setConnectEnabled(true);
+    });
     m_ui->m_btnPreferredNetProperties->setEnabled(true);
     m_ui->m_btnPreferredNetRemove->setEnabled(true);
     emit tableClicked();
@@ -131,12 +159,14 @@ void PreferredNetsPanel::preferredNetTableWasClicked()
 
 void PreferredNetsPanel::connectToSelectedPreferredNet()
 {
+    if (m_connecting > 0)
+        return;  // one connect at a time from the tables (a double click too)
     const int row = pane::selectedRow(m_ui->m_tblvPreferredNets);
     const std::shared_ptr<NetProperties> record = m_preferredModel->network(row);
     if (!record)
         return;
     _movePrefNetFrom(row, 0);
-    m_veltoNIC.connectTo(*record);
+    join(*record);
 }
 
 void PreferredNetsPanel::setPreferredNetProperties()
@@ -147,7 +177,7 @@ void PreferredNetsPanel::setPreferredNetProperties()
 
 void PreferredNetsPanel::createPreferredNet()
 {
-    emit newNetPropertiesRequested(std::make_shared<NetProperties>(), m_veltoNIC.netProps()->allowedChannels());
+    emit newNetPropertiesRequested(std::make_shared<NetProperties>(), m_driver.snapshot().netProps->allowedChannels());
 }
 
 void PreferredNetsPanel::removePreferredNet()
@@ -172,14 +202,14 @@ void PreferredNetsPanel::removePreferredNet()
 
 // ------------------------------------------------------------------ connecting
 
-void PreferredNetsPanel::connectToAvailableNet(const std::shared_ptr<ScanInfo> &entry)
+void PreferredNetsPanel::connectToAvailableNet(const std::shared_ptr<const ScanInfo> &entry)
 {
     const PreferredNetworks::List &list = preferredNets();
     const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return *r == entry->name(); });
     if (found != list.end()) {
         const std::shared_ptr<NetProperties> record = *found;
         if (entry->privacy() == PrivacyNONE || record->privacy() != PrivacyNONE) {
-            m_veltoNIC.connectTo(*record);
+            join(*record);
             _movePrefNetFrom(int(found - list.begin()), 0);
         } else {
             // In range with WEP, stored without: the user completes the key.
@@ -195,20 +225,20 @@ void PreferredNetsPanel::connectToAvailableNet(const std::shared_ptr<ScanInfo> &
     record->setName(entry->name());
     record->setType(entry->type());
     record->setChannel(entry->channel());
-    record->setAllowedChannels(m_veltoNIC.netProps()->allowedChannels());
+    record->setAllowedChannels(m_driver.snapshot().netProps->allowedChannels());
     record->setPrivacy(entry->privacy());
     if (entry->privacy() == PrivacyWEP) {
         emit availableNetPropertiesRequested(record);
         return;
     }
-    m_veltoNIC.connectTo(*record);
+    join(*record);
     addToTop(record);
 }
 
 void PreferredNetsPanel::newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
 {
     addToTop(record);
-    m_veltoNIC.connectTo(*record);
+    join(*record);
 }
 
 void PreferredNetsPanel::prefNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
@@ -220,7 +250,35 @@ void PreferredNetsPanel::prefNetPropsSheetDidEnd(std::shared_ptr<NetProperties> 
         _movePrefNetFrom(row, 0);
     else
         _savePrefNets();
-    m_veltoNIC.connectTo(*record);
+    join(*record);
+}
+
+void PreferredNetsPanel::join(const NetProperties &record)
+{
+    // The controller keeps the key it is given: the job joins with a record
+    // of its own, as the entry is now.
+    const std::shared_ptr<const NetProperties> copy = record.deepCopy();
+    const QString name = record.name();
+    const int action = m_report.begin(localizedString(QStringLiteral("ConnectingTo")).arg(name));
+    setConnecting(+1);
+    m_driver.post<pane::jobs::JoinResult>(
+        [copy](VeltoNIC &nic) { return pane::jobs::join(nic, *copy); }, this,
+        [this, action, name](pane::jobs::JoinResult result) {
+            m_driver.setSnapshot(result.snapshot);
+            m_report.end(action, joinFailureText(name, result));
+            setConnecting(-1);
+            emit connectFinished();
+        });
+}
+
+QString PreferredNetsPanel::joinFailureText(const QString &name, const pane::jobs::JoinResult &result)
+{
+    QStringList words;
+    if (result.joinFailed())
+        words << localizedString(QStringLiteral("JoinFailedMsg")).arg(name);
+    if (result.channelRefused())
+        words << localizedString(QStringLiteral("ChannelRefusedMsg")).arg(*result.channel);
+    return words.join(QLatin1Char(' '));
 }
 
 // ---------------------------------------------------------------- the list

@@ -9,9 +9,12 @@
 
 #include <memory>
 
+class PaneDriver;
 class PreferredNetsModel;
 class QWidget;
-class VeltoNIC;
+namespace pane::jobs {
+struct JoinResult;
+}
 
 namespace Ui {
 class VeltoAdaptorPane;
@@ -23,12 +26,16 @@ class VeltoAdaptorPane;
 /// Records are edited on the network properties sheet: the panel asks for
 /// it (the ...Requested() signals) and takes the record back when the
 /// sheet ends with OK (newNetPropsSheetDidEnd(), prefNetPropsSheetDidEnd()).
+///
+/// A connect is a driver job (pane::jobs::join): the status area says it
+/// runs and, when the driver refuses a step, what failed; both tables'
+/// Connect stay off meanwhile (connectingChanged()).
 class PreferredNetsPanel final : public QObject {
     Q_OBJECT
 public:
-    /// runAlert shows the pane's alerts.
-    PreferredNetsPanel(VeltoNIC &nic, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
-                       QObject *parent = nullptr);
+    /// runAlert shows the pane's alerts; report: the status area, for connects.
+    PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
+                       pane::ActionReport report, QObject *parent = nullptr);
 
     /// Gives the table its model and connects the controls (once, with the view).
     void wireView();
@@ -36,8 +43,9 @@ public:
     const PreferredNetworks::List &preferredNets() const;
 
     /// The list read anew from the file, the table ready for dragging, no
-    /// row chosen.
+    /// row chosen, no connect running.
     void reloadForSelection();
+    bool isConnecting() const { return m_connecting > 0; }
     void setUnattached();
     void setAttached();
     /// The other table took the selection.
@@ -54,7 +62,7 @@ public:
     /// Connects to a network in range: through its preferred entry when
     /// there is one, else as a new entry at the top; a WEP network without
     /// a key goes through the sheet first.
-    void connectToAvailableNet(const std::shared_ptr<ScanInfo> &entry);
+    void connectToAvailableNet(const std::shared_ptr<const ScanInfo> &entry);
 
     /// OK on the sheet of a new record: it goes to the top and is joined.
     void newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record);
@@ -71,6 +79,10 @@ public slots:
 signals:
     /// A row was chosen: the other table's Connect goes off.
     void tableClicked();
+    /// A connect started (true) or the last one running ended (false).
+    void connectingChanged(bool connecting);
+    /// A connect's result is shown.
+    void connectFinished();
     void newNetPropertiesRequested(std::shared_ptr<NetProperties> record,
                                    std::shared_ptr<NetProperties::ChannelList> allowedChannels);
     void availableNetPropertiesRequested(std::shared_ptr<NetProperties> record);
@@ -80,13 +92,24 @@ signals:
 
 private:
     std::shared_ptr<NetProperties> selectedNet() const;
+    /// Joins the network `record` describes, as it is now.
+    void join(const NetProperties &record);
+    static QString joinFailureText(const QString &name, const pane::jobs::JoinResult &result);
+    void setConnectEnabled(bool enabled);
+    void setConnecting(int delta);
     void addToTop(std::shared_ptr<NetProperties> record);
     void forgetSelection();
     void _loadPrefNets();
     void _savePrefNets();
 
-    VeltoNIC &m_veltoNIC;
+    PaneDriver &m_driver;
     Ui::VeltoAdaptorPane *const m_ui;
     pane::AlertRunner m_runAlert;
+    pane::ActionReport m_report;
     PreferredNetsModel *m_preferredModel;
+    // Connect: what the row buttons ask for, held off while connects run; a
+    // presence check answers for the newest decision only.
+    bool m_connectWanted = false;
+    int m_connecting = 0;
+    unsigned m_connectDecision = 0;
 };

@@ -9,12 +9,12 @@ ScanListModel::ScanListModel(QObject *parent)
 {
 }
 
-std::shared_ptr<ScanInfo> ScanListModel::network(int row) const
+std::shared_ptr<const ScanInfo> ScanListModel::network(int row) const
 {
     return row >= 0 && row < rowCount() ? m_networks[size_t(row)] : nullptr;
 }
 
-void ScanListModel::setNetworks(VeltoNIC::ScanList networks)
+void ScanListModel::setNetworks(Networks networks)
 {
     beginResetModel();
     m_networks = std::move(networks);

@@ -12,13 +12,16 @@ class ScanListModel final : public QAbstractTableModel {
 public:
     enum Column { NameColumn, TypeColumn, SignalColumn, ChannelColumn, SecurityColumn, ColumnCount };
 
+    /// Copies of the controller's entries (NicSnapshot::scanList).
+    using Networks = std::vector<std::shared_ptr<const ScanInfo>>;
+
     explicit ScanListModel(QObject *parent = nullptr);
 
-    const VeltoNIC::ScanList &networks() const { return m_networks; }
+    const Networks &networks() const { return m_networks; }
     /// The entry of `row`; null outside the list.
-    std::shared_ptr<ScanInfo> network(int row) const;
+    std::shared_ptr<const ScanInfo> network(int row) const;
     /// The table shows `networks` from now on (the entries are shared).
-    void setNetworks(VeltoNIC::ScanList networks);
+    void setNetworks(Networks networks);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -29,5 +32,5 @@ public:
     QStringList mimeTypes() const override;
 
 private:
-    VeltoNIC::ScanList m_networks;
+    Networks m_networks;
 };

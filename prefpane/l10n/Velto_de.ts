@@ -103,5 +103,53 @@
         <source>MdcFlex</source>
         <translation>Flexibel</translation>
     </message>
+    <message>
+        <source>ConnectingTo</source>
+        <translation>Verbindung mit %1 wird hergestellt…</translation>
+    </message>
+    <message>
+        <source>JoinFailedMsg</source>
+        <translation>Die Verbindung mit %1 ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>ChannelRefusedMsg</source>
+        <translation>Der Adapter hat Kanal %1 abgelehnt.</translation>
+    </message>
+    <message>
+        <source>ApplyingSettings</source>
+        <translation>Einstellungen werden übernommen…</translation>
+    </message>
+    <message>
+        <source>SettingRefusedMsg</source>
+        <translation>Der Adapter hat die Einstellung „%1“ abgelehnt.</translation>
+    </message>
+    <message>
+        <source>SettingsRefusedMsg</source>
+        <translation>Der Adapter hat diese Einstellungen abgelehnt: %1.</translation>
+    </message>
+    <message>
+        <source>SettingRadio</source>
+        <translation>Funk</translation>
+    </message>
+    <message>
+        <source>SettingPowerSave</source>
+        <translation>Energiesparmodus</translation>
+    </message>
+    <message>
+        <source>SettingAuthentication</source>
+        <translation>Authentifizierung</translation>
+    </message>
+    <message>
+        <source>SettingMdc</source>
+        <translation>Mehrfachdomänen-Steuerung</translation>
+    </message>
+    <message>
+        <source>Scanning</source>
+        <translation>Netzwerke werden gesucht…</translation>
+    </message>
+    <message>
+        <source>ScanBusyName</source>
+        <translation>Suche nach Netzwerken</translation>
+    </message>
 </context>
 </TS>

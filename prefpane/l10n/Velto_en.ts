@@ -103,5 +103,53 @@
         <source>MdcFlex</source>
         <translation>Flexible</translation>
     </message>
+    <message>
+        <source>ConnectingTo</source>
+        <translation>Connecting to %1…</translation>
+    </message>
+    <message>
+        <source>JoinFailedMsg</source>
+        <translation>Could not join %1.</translation>
+    </message>
+    <message>
+        <source>ChannelRefusedMsg</source>
+        <translation>The adaptor refused channel %1.</translation>
+    </message>
+    <message>
+        <source>ApplyingSettings</source>
+        <translation>Applying settings…</translation>
+    </message>
+    <message>
+        <source>SettingRefusedMsg</source>
+        <translation>The adaptor refused the %1 setting.</translation>
+    </message>
+    <message>
+        <source>SettingsRefusedMsg</source>
+        <translation>The adaptor refused these settings: %1.</translation>
+    </message>
+    <message>
+        <source>SettingRadio</source>
+        <translation>radio</translation>
+    </message>
+    <message>
+        <source>SettingPowerSave</source>
+        <translation>power saving</translation>
+    </message>
+    <message>
+        <source>SettingAuthentication</source>
+        <translation>authentication</translation>
+    </message>
+    <message>
+        <source>SettingMdc</source>
+        <translation>multiple-domain control</translation>
+    </message>
+    <message>
+        <source>Scanning</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>ScanBusyName</source>
+        <translation>Scanning for networks</translation>
+    </message>
 </context>
 </TS>

@@ -6,16 +6,21 @@
 #include "CVNVeltoPrefPane.h"
 #include "SimDaemon.h"
 
+#include "velto/DriverSession.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,8 @@ namespace pane_test {
 
 // Driver method numbers the tests look for in the simulator's call log.
 enum Method : uint32_t {
+    kSetDefaultKeyID = 4,
+    kSetDSChannel = 6,
     kSetPSMode = 10,
     kSetSSID = 12,
     kSetAuthentAlg = 20,
@@ -65,20 +72,57 @@ public:
         layout->addWidget(pane->mainView());
         host->show();
         if (options.select)
-            pane->select();
+            select();
     }
 
     ~Harness()
     {
-        if (pane)
+        if (pane) {
             pane->unselect();
-        if (pane)
+            // The jobs still running make their calls, as they would have
+            // before the test ended; then the pane goes.
+            settle();
             pane->discardMainView();  // the view first, as the host does
+        }
         pane.reset();
         host.reset();
     }
 
     bool ok() const { return sim && sim->pid() != 0; }
+
+    // Selects the pane and waits until its first status is shown and the
+    // driver jobs of the selection are done.
+    bool select()
+    {
+        QSignalSpy shown(pane.get(), &CVNVeltoPrefPane::firstStatusShown);
+        pane->select();
+        return (shown.count() > 0 || shown.wait(10000)) && settle();
+    }
+    // Waits until no driver job of the pane runs or waits.
+    bool settle(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return !pane->isDriverBusy(); }, timeoutMs);
+    }
+    // A status tick, waited for.
+    bool tick()
+    {
+        if (!settle())
+            return false;
+        QSignalSpy shown(pane.get(), &CVNVeltoPrefPane::statusShown);
+        pane->updateCurrentStatus();
+        return settle() && shown.count() > 0;
+    }
+    // Runs `job` with the pane's controller on its driver thread, after the
+    // pane's own jobs, and returns its result.
+    template <typename Result>
+    Result onDriver(std::function<Result(VeltoNIC &)> job)
+    {
+        std::optional<Result> result;
+        pane->driverSession().post<Result>(std::move(job), nullptr, [&](Result r) { result = std::move(r); });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+            qFatal("driver job did not finish");
+        return std::move(*result);
+    }
 
     template <typename T>
     T *w(const char *name) const

@@ -11,6 +11,8 @@
 #include "PrefNetsDrawer.h"
 #include "SimDaemon.h"
 
+#include "velto/DriverSession.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -78,10 +80,11 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&host))
         return 1;
     pane.select();
-    // Joined to the open network, so that the status shows a link.
+    // Joined to the open network, so that the status shows a link (on the
+    // pane's driver thread, after its own jobs).
     auto harbour = std::make_shared<NetProperties>();
     harbour->setName(QStringLiteral("Harbour"));
-    pane.veltoNIC().connectTo(*harbour);
+    pane.driverSession().post([harbour](VeltoNIC &nic) { nic.connectTo(*harbour); });
     auto *available = pane.mainView()->findChild<QTableView *>(QStringLiteral("m_tblvAvailableNets"));
     if (!QTest::qWaitFor([&] { return !pane.isScanStarted() && available->model()->rowCount() == 3; }, 10000))
         return 1;
@@ -89,6 +92,10 @@ int main(int argc, char **argv)
     save(&host, shots, "pane-status.png");
     available->selectRow(1);
     pane.availableNetTableWasClicked();
+    // Connect comes on once the card's presence is confirmed.
+    auto *connect = pane.mainView()->findChild<QPushButton *>(QStringLiteral("m_btnAvailableNetConnect"));
+    if (!QTest::qWaitFor([&] { return connect->isEnabled(); }, 5000))
+        return 1;
     save(&host, shots, "pane-available.png");
 
     pane.mainView()->findChild<QPushButton *>(QStringLiteral("m_btnShowPreferredNets"))->click();

@@ -72,12 +72,14 @@ struct NetHarness : Harness {
     {
         if (!list.empty())
             PreferredNetworks::save(list);
-        pane->select();
+        select();
     }
-    // Waits for the scans of the selection, so that the table is filled.
+    // Waits for the scans of the selection, so that the table is filled
+    // (and no later result empties it again).
     bool scanned()
     {
-        return QTest::qWaitFor([&] { return !pane->isScanStarted() && rows("m_tblvAvailableNets") == 3; }, 5000);
+        return QTest::qWaitFor(
+            [&] { return !pane->isScanStarted() && !pane->isScanning() && rows("m_tblvAvailableNets") == 3; }, 5000);
     }
     int availableRow(const QString &name)
     {
@@ -87,14 +89,26 @@ struct NetHarness : Harness {
         }
         return -1;
     }
-    void connectAvailable(const QString &name)
+    // Selects the row, waits for Connect (the card's presence is checked on
+    // the driver thread), presses it and waits for what it started.
+    bool connectAvailable(const QString &name)
     {
         selectRow("m_tblvAvailableNets", availableRow(name));
-        QTest::mouseClick(w<QPushButton>("m_btnAvailableNetConnect"), Qt::LeftButton);
+        auto *button = w<QPushButton>("m_btnAvailableNetConnect");
+        if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 5000))
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return settle();
     }
+
     bool connectedTo(const QString &name) { return state().find("\"ssid\": \"" + name.toStdString() + "\"") != std::string::npos; }
     QDialog *sheet() const { return pane->netPropertiesSheet(); }
-    void pressOk() { QTest::mouseClick(w<QPushButton>("m_btnNetPropertiesApply"), Qt::LeftButton); }
+    // OK, and what it started on the driver thread waited for.
+    bool pressOk()
+    {
+        QTest::mouseClick(w<QPushButton>("m_btnNetPropertiesApply"), Qt::LeftButton);
+        return settle();
+    }
     void pressCancel() { QTest::mouseClick(w<QPushButton>("m_btnNetPropertiesCancel"), Qt::LeftButton); }
     void typeKey(const QString &text)
     {
@@ -142,7 +156,7 @@ void TestPaneNetworks::connectNewOpenNetwork()
     QVERIFY(h.scanned());
     QVERIFY(fileNames().isEmpty());
     h.sim->resetCalls();
-    h.connectAvailable(QStringLiteral("Harbour"));
+    QVERIFY(h.connectAvailable(QStringLiteral("Harbour")));
     QVERIFY(!h.sheet()->isVisible());
     QVERIFY(h.connectedTo(QStringLiteral("Harbour")));
     QCOMPARE(names(h.pane->preferredNets()), QStringList{QStringLiteral("Harbour")});
@@ -154,7 +168,7 @@ void TestPaneNetworks::connectNewOpenNetwork()
     QCOMPARE(stored->privacy(), PrivacyNONE);
     QVERIFY(stored->allowedChannels());
     // The allowed channels of the controller's current record.
-    QCOMPARE(*stored->allowedChannels(), *h.pane->veltoNIC().netProps()->allowedChannels());
+    QCOMPARE(*stored->allowedChannels(), *h.pane->snapshot().netProps->allowedChannels());
 }
 
 void TestPaneNetworks::doubleClickConnects()
@@ -165,6 +179,7 @@ void TestPaneNetworks::doubleClickConnects()
     const QPoint at = view->visualRect(view->model()->index(h.availableRow(QStringLiteral("Harbour")), 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(h.settle());
     QVERIFY(h.connectedTo(QStringLiteral("Harbour")));
     QCOMPARE(fileNames(), QStringList{QStringLiteral("Harbour")});
 }
@@ -174,7 +189,7 @@ void TestPaneNetworks::connectNewWepNetworkThroughSheet()
     NetHarness h;
     QVERIFY(h.scanned());
     h.sim->resetCalls();
-    h.connectAvailable(QStringLiteral("Lighthouse"));
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
     QVERIFY(h.sheet()->isVisible());
     QVERIFY(h.sheet()->isModal());
     QCOMPARE(h.sheet()->windowModality(), Qt::WindowModal);
@@ -197,9 +212,9 @@ void TestPaneNetworks::connectNewWepNetworkThroughSheet()
     QVERIFY(h.pane->preferredNets().empty());
 
     // Empty and nine digits: the wrong-length alert, the sheet stays.
-    h.pressOk();
+    QVERIFY(h.pressOk());
     h.typeKey(QStringLiteral("0a1b2c3d4"));
-    h.pressOk();
+    QVERIFY(h.pressOk());
     QCOMPARE(h.alerts.size(), size_t(2));
     QCOMPARE(h.alerts[0].title, loc("WepKeyWrongLengthMsg"));
     QCOMPARE(h.alerts[1].message, loc("WepKeyCorrectLengthMsg").arg(10));
@@ -208,7 +223,7 @@ void TestPaneNetworks::connectNewWepNetworkThroughSheet()
     QVERIFY(h.pane->preferredNets().empty());
 
     h.typeKey(QStringLiteral("0a1b2c3d4e"));
-    h.pressOk();
+    QVERIFY(h.pressOk());
     QVERIFY(!h.sheet()->isVisible());
     QCOMPARE(fileNames(), QStringList{QStringLiteral("Lighthouse")});
     const auto stored = PreferredNetworks::load().front();
@@ -225,7 +240,7 @@ void TestPaneNetworks::cancelNewWepNetworkStoresNothing()
     NetHarness h;
     QVERIFY(h.scanned());
     h.sim->resetCalls();
-    h.connectAvailable(QStringLiteral("Lighthouse"));
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
     QVERIFY(h.sheet()->isVisible());
     std::weak_ptr<NetProperties> record = h.pane->pendingNetProps();
     h.typeKey(QStringLiteral("0a1b2c3d4e"));
@@ -263,7 +278,7 @@ void TestPaneNetworks::connectPreferred()
     NetHarness h({harbour, first, second});
     QVERIFY(h.scanned());
     const auto firstLoaded = h.pane->preferredNets()[1];
-    h.connectAvailable(network);
+    QVERIFY(h.connectAvailable(network));
     QVERIFY(!h.sheet()->isVisible());
     QVERIFY(h.connectedTo(network));
     QCOMPARE(names(h.pane->preferredNets()), orderAfter);
@@ -280,7 +295,7 @@ void TestPaneNetworks::preferredWithoutWepInRangeWithWep()
     QVERIFY(h.scanned());
     const auto lighthouse = h.pane->preferredNets()[1];
     h.sim->resetCalls();
-    h.connectAvailable(QStringLiteral("Lighthouse"));
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
     QVERIFY(h.sheet()->isVisible());
     QCOMPARE(h.pane->pendingNetProps(), lighthouse);
     QVERIFY(h.w<QCheckBox>("m_btnWepEnable")->isChecked());
@@ -292,10 +307,10 @@ void TestPaneNetworks::preferredWithoutWepInRangeWithWep()
     QCOMPARE(lighthouse->privacy(), PrivacyNONE);
     QCOMPARE(names(h.pane->preferredNets()), (QStringList{"Harbour", "Lighthouse"}));
     // Again, completed with the key: moved to the top and connected.
-    h.connectAvailable(QStringLiteral("Lighthouse"));
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
     QVERIFY(h.sheet()->isVisible());
     h.typeKey(QStringLiteral("0a1b2c3d4e"));
-    h.pressOk();
+    QVERIFY(h.pressOk());
     QVERIFY(!h.sheet()->isVisible());
     QCOMPARE(fileNames(), (QStringList{"Lighthouse", "Harbour"}));
     QCOMPARE(PreferredNetworks::load().front()->privacy(), PrivacyWEP);
@@ -309,17 +324,19 @@ void TestPaneNetworks::rowClicksEnableTheirTableButtons()
         if (plugged) {
             QVERIFY(h.scanned());
             h.selectRow("m_tblvAvailableNets", 0);
-            QVERIFY(h.w<QWidget>("m_btnAvailableNetConnect")->isEnabled());
+            QTRY_VERIFY(h.w<QWidget>("m_btnAvailableNetConnect")->isEnabled());
         }
         // Tables are disabled while unattached; the click handler still
         // follows the card's presence when called.
         h.w<QTableView>("m_tblvPreferredNets")->selectRow(0);
         h.pane->preferredNetTableWasClicked();
+        QVERIFY(h.settle());
         QCOMPARE(h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled(), plugged);
         QVERIFY(h.w<QWidget>("m_btnPreferredNetProperties")->isEnabled());
         QVERIFY(h.w<QWidget>("m_btnPreferredNetRemove")->isEnabled());
         QVERIFY(!h.w<QWidget>("m_btnAvailableNetConnect")->isEnabled());
         h.pane->availableNetTableWasClicked();
+        QVERIFY(h.settle());
         QVERIFY(!h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled());
         QVERIFY(!h.w<QWidget>("m_btnPreferredNetProperties")->isEnabled());
         QVERIFY(!h.w<QWidget>("m_btnPreferredNetRemove")->isEnabled());
@@ -333,8 +350,9 @@ void TestPaneNetworks::connectThirdPreferred()
                   network(QStringLiteral("Harbour"))});
     QVERIFY(h.scanned());
     h.selectRow("m_tblvPreferredNets", 2);
-    QVERIFY(h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled());
+    QTRY_VERIFY(h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled());
     QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetConnect"), Qt::LeftButton);
+    QVERIFY(h.settle());
     QCOMPARE(fileNames(), (QStringList{"Harbour", "Deckchair", "Lighthouse"}));
     QVERIFY(h.connectedTo(QStringLiteral("Harbour")));
 }
@@ -356,13 +374,13 @@ void TestPaneNetworks::createNetwork()
     QCOMPARE(h.w<QComboBox>("m_popNetType")->currentData().toInt(), int(NetTypeESS));
     auto *channel = h.w<QComboBox>("m_popNetChannel");
     QVERIFY(!channel->isEnabled());
-    const auto allowed = h.pane->veltoNIC().netProps()->allowedChannels();
+    const auto allowed = h.pane->snapshot().netProps->allowedChannels();
     QCOMPARE(channel->count(), int(allowed->size()));  // the controller's allowed channels
     QCOMPARE(channel->currentData().toInt(), allowed->front());
     QVERIFY(!h.w<QCheckBox>("m_btnWepEnable")->isChecked());
     for (const char *name : {"m_popWepKeyLength", "m_editWepKey", "m_btnWepKeyIndexEnable", "m_popWepKeyIndex"})
         QVERIFY2(!h.w<QWidget>(name)->isEnabled(), name);
-    h.pressOk();
+    QVERIFY(h.pressOk());
     QVERIFY(!h.sheet()->isVisible());
     QCOMPARE(fileNames(), (QStringList{"networkName", "Harbour"}));
     const auto created = PreferredNetworks::load().front();
@@ -623,10 +641,10 @@ void TestPaneNetworks::passwordFormAcceptsAnyLength()
 {
     NetHarness h;
     QVERIFY(h.scanned());
-    h.connectAvailable(QStringLiteral("Lighthouse"));
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
     auto *form = h.w<QComboBox>("m_popWepKeyLength");
     choose(form, form->findData(int(WepKeyLenApplePassword)));
-    h.pressOk();  // the empty password too
+    QVERIFY(h.pressOk());  // the empty password too
     QVERIFY(h.alerts.empty());
     QVERIFY(!h.sheet()->isVisible());
     QCOMPARE(PreferredNetworks::load().front()->wepKey()->displayType(), WepKeyLenApplePassword);
@@ -644,7 +662,7 @@ void TestPaneNetworks::editMovesEditedRecordByIdentity()
     auto *name = h.w<QLineEdit>("m_editNetName");
     name->clear();
     QTest::keyClicks(name, QStringLiteral("Home"));
-    h.pressOk();
+    QVERIFY(h.pressOk());
     QCOMPARE(h.pane->preferredNets().front(), cafe);
     QCOMPARE(h.pane->preferredNets()[1], home);
     QCOMPARE(names(h.pane->preferredNets()), (QStringList{"Home", "Home", "Office"}));
@@ -652,7 +670,7 @@ void TestPaneNetworks::editMovesEditedRecordByIdentity()
     // OK without changes still moves the entry to the top.
     h.selectRow("m_tblvPreferredNets", 2);
     QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
-    h.pressOk();
+    QVERIFY(h.pressOk());
     QCOMPARE(fileNames(), (QStringList{"Office", "Home", "Home"}));
 }
 
@@ -692,7 +710,7 @@ void TestPaneNetworks::popupsKeepValueWithoutItem()
         QCOMPARE(h.w<QComboBox>("m_popNetChannel")->currentText(), NetProperties::channelStr(14));
         QCOMPARE(h.w<QComboBox>("m_popNetType")->currentText(), NetProperties::typeStr(NetTypeUNKNOWN));
         QCOMPARE(h.w<QComboBox>("m_popNetType")->count(), 3);  // the two types and the record's own
-        h.pressOk();
+        QVERIFY(h.pressOk());
         const auto stored = PreferredNetworks::load().front();
         QCOMPARE(stored->channel(), 14);
         QCOMPARE(stored->type(), NetTypeUNKNOWN);

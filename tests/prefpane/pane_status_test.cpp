@@ -61,10 +61,11 @@ void toggleWithKeyboard(QCheckBox *box)
     QTest::keyClick(box, Qt::Key_Space);
 }
 
-// Waits until no host scan is pending, so that status ticks run.
+// Waits until no host scan is pending, so that status ticks run, and its
+// results are shown.
 bool waitForScans(const Harness &h)
 {
-    return QTest::qWaitFor([&] { return !h.pane->isScanStarted(); }, 5000);
+    return QTest::qWaitFor([&] { return !h.pane->isScanStarted() && !h.pane->isScanning(); }, 5000);
 }
 
 } // namespace
@@ -117,6 +118,7 @@ void TestPaneStatus::selectWithoutAdaptor()
     // A scan is started all the same; after it the scan button stays off.
     QVERIFY(h.pane->isScanStarted());
     QVERIFY(waitForScans(h));
+    QVERIFY(h.settle());
     QVERIFY(!h.w<QPushButton>("m_btnStartScan")->isEnabled());
     QCOMPARE(h.rows("m_tblvAvailableNets"), 0);
 }
@@ -132,7 +134,7 @@ void TestPaneStatus::selectWithAdaptor()
     QVERIFY(h.w<QComboBox>("m_popAdvPowerSaveMode")->isEnabled());
     QVERIFY(h.w<QComboBox>("m_popAdvAuthenticationMode")->isEnabled());
     // The simulated card is a band B card; the domain control never changes.
-    QCOMPARE(h.pane->veltoNIC().cardType(), CardTypeBandB);
+    QCOMPARE(h.pane->snapshot().cardType, CardTypeBandB);
     QVERIFY(!h.w<QComboBox>("m_popRadioFreqBand")->isEnabled());
     QCOMPARE(h.w<QComboBox>("m_popRadioFreqBand")->currentText(), VeltoNIC::freqBandStr(FreqBandB));
     QVERIFY(!h.w<QComboBox>("m_popAdvMultipleDomainControl")->isEnabled());
@@ -141,7 +143,7 @@ void TestPaneStatus::selectWithAdaptor()
     QCOMPARE(h.text("m_txtInfoMacAddress"), QStringLiteral("00:0A:95:5E:71:02"));
     QCOMPARE(h.text("m_txtInfoPrimaryFirmware"), VeltoNIC::firmwareStr(0x00010803));
     QCOMPARE(h.text("m_txtInfoSecondaryFirmware"), VeltoNIC::firmwareStr(0x00010802));
-    QCOMPARE(h.text("m_txtInfoDriverVersion"), h.pane->veltoNIC().driverVersion());
+    QCOMPARE(h.text("m_txtInfoDriverVersion"), h.pane->snapshot().driverVersion);
     QVERIFY(h.text("m_txtInfoDriverVersion") != QLatin1String("0.0.0d0"));
     // The tables and the scan: two scans at selection (attach and select),
     // the button comes back with the results.
@@ -194,6 +196,7 @@ void TestPaneStatus::unplugWhileShownAndReattachWithoutLeak()
     Harness h;
     QVERIFY(h.ok());
     QVERIFY(waitForScans(h));
+    QVERIFY(h.settle());
     const int fdsAttached = openFileDescriptors();
     for (int cycle = 0; cycle < 3; ++cycle) {
         QCOMPARE(h.ctl({"unplug"}), 0);
@@ -208,6 +211,7 @@ void TestPaneStatus::unplugWhileShownAndReattachWithoutLeak()
         QCOMPARE(h.ctl({"plug"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(h.pane->isDriverAttached(), 5000);
         QVERIFY(waitForScans(h));
+        QVERIFY(h.settle());
         // The earlier driver connection was closed by the re-attach.
         QCOMPARE(openFileDescriptors(), fdsAttached);
     }
@@ -224,14 +228,15 @@ void TestPaneStatus::replugBetweenTicksAttachesAgain()
     QCOMPARE(h.ctl({"unplug"}), 0);
     QCOMPARE(h.ctl({"plug"}), 0);
     h.sim->resetCalls();
-    h.pane->updateCurrentStatus();  // finds the connection gone
-    h.pane->updateCurrentStatus();  // attaches again, which starts a scan
+    QVERIFY(h.tick());  // finds the connection gone
+    QVERIFY(h.tick());  // attaches again, which starts a scan
     QVERIFY(h.pane->isDriverAttached());
     const auto methods = h.methods();
     QVERIFY2(std::find(methods.begin(), methods.end(), 21u) != methods.end(), "no scan after the re-attach");
     QVERIFY(waitForScans(h));
+    QVERIFY(h.settle());
     h.sim->resetCalls();
-    h.pane->updateCurrentStatus();
+    QVERIFY(h.tick());
     for (const auto &c : h.sim->calls())
         QVERIFY2(c.method != 21, "attached again although the connection is open");
 }
@@ -258,7 +263,7 @@ void TestPaneStatus::unreadableCardAttachesOncePerTick()
     for (const QString &a : fault)
         args.push_back(a.toStdString());
     QCOMPARE(h.ctl(args), 0);
-    h.pane->select();
+    QVERIFY(h.select());
     QVERIFY(!h.pane->isDriverAttached());
     const int sockets = openSockets();  // no connection held now
     QCOMPARE(h.text("m_txtStatusMessage"), loc("NoDeviceAttached"));
@@ -304,6 +309,7 @@ void TestPaneStatus::tickSkippedWhileScanPending()
     h.sim->resetCalls();
     QCOMPARE(h.ctl({"unplug"}), 0);
     h.pane->updateCurrentStatus();
+    QVERIFY(h.settle());
     QVERIFY(h.methods().empty());     // not even the presence probe
     QVERIFY(h.pane->isDriverAttached());  // nothing noticed yet
 }
@@ -332,7 +338,7 @@ void TestPaneStatus::selectAgainReloadsFileAndDropsPendingChanges()
     QVERIFY(h.pane->isAdaptorChangePending());
     h.pane->unselect();
     QVERIFY(PreferredNetworks::save({network(QStringLiteral("Harbour"), PrivacyNONE)}));
-    h.pane->select();
+    QVERIFY(h.select());
     QCOMPARE(h.pane->preferredNets().size(), size_t(1));
     QCOMPARE(h.rows("m_tblvPreferredNets"), 1);
     QCOMPARE(h.cell("m_tblvPreferredNets", 0), QStringLiteral("Harbour"));
@@ -361,10 +367,11 @@ void TestPaneStatus::linkStatus()
     Harness h;
     QVERIFY(h.ok());
     QVERIFY(waitForScans(h));
-    QCOMPARE(h.pane->veltoNIC().connectTo(*network(name, Privacy(privacy), key)), true);
+    const auto record = network(name, Privacy(privacy), key);
+    QCOMPARE(h.onDriver<bool>([record](VeltoNIC &nic) { return nic.connectTo(*record); }), true);
     QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtCurrName"), name, 5000);
     QTRY_COMPARE(h.text("m_txtCurrLinkState"), NetProperties::linkStateStr(LinkStateConnected));
-    const int pct = h.pane->veltoNIC().netProps()->signalStrengthPct();
+    const int pct = h.pane->snapshot().netProps->signalStrengthPct();
     QVERIFY(pct > 0);
     QCOMPARE(h.w<QProgressBar>("m_pbarCurrSignalStrength")->value(), pct);
     QCOMPARE(h.text("m_txtCurrType"), NetProperties::typeStr(NetTypeESS));
@@ -382,7 +389,8 @@ void TestPaneStatus::linkDownKeepsDecryptionMessage()
     Harness h;
     QVERIFY(h.ok());
     QVERIFY(waitForScans(h));
-    h.pane->veltoNIC().connectTo(*network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff")));
+    const auto wrongKey = network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff"));
+    h.onDriver<bool>([wrongKey](VeltoNIC &nic) { return nic.connectTo(*wrongKey); });
     QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtStatusMessage"), loc("DecryptionBad"), 5000);
     QCOMPARE(h.ctl({"set", "link-state", "1"}), 0);
     QTRY_COMPARE(h.w<QProgressBar>("m_pbarCurrSignalStrength")->value(), 0);
@@ -390,7 +398,8 @@ void TestPaneStatus::linkDownKeepsDecryptionMessage()
     QCOMPARE(h.text("m_txtStatusMessage"), loc("DecryptionBad"));
     // Up again with good decryption clears it.
     QCOMPARE(h.ctl({"set", "link-state", "auto"}), 0);
-    h.pane->veltoNIC().connectTo(*network(QStringLiteral("Harbour"), PrivacyNONE));
+    const auto harbour = network(QStringLiteral("Harbour"), PrivacyNONE);
+    h.onDriver<bool>([harbour](VeltoNIC &nic) { return nic.connectTo(*harbour); });
     QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtStatusMessage"), QString(), 5000);
     QTRY_COMPARE(linkColor(h), CVNVeltoPrefPane::linkGoodColor());
 }
@@ -405,9 +414,11 @@ void TestPaneStatus::radioLeftAloneWhileChangePending()
     toggleWithKeyboard(radio);
     QVERIFY(!radio->isChecked());
     QVERIFY(h.w<QWidget>("m_btnAdaptorPropertiesApply")->isEnabled());
-    h.pane->updateCurrentStatus();
+    QVERIFY(h.tick());
     QVERIFY(!radio->isChecked());  // the card still says on; the box keeps the choice
     QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesCancel"), Qt::LeftButton);
+    QVERIFY(radio->isChecked());
+    QVERIFY(h.settle());
     QVERIFY(radio->isChecked());
     // Not pending any more: the tick follows the card again.
     QCOMPARE(h.ctl({"set", "radio", "0"}), 0);
@@ -433,6 +444,7 @@ void TestPaneStatus::applySendsPendingSettingsInOrder()
     QVERIFY(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}).empty());
 
     QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
+    QVERIFY(h.settle());
     const std::vector<uint32_t> expected{m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode};
     QCOMPARE(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}), expected);
     const std::string state = h.state();
@@ -455,6 +467,7 @@ void TestPaneStatus::applyOnlyRadio()
     h.sim->resetCalls();
     toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
     QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
+    QVERIFY(h.settle());
     const std::vector<uint32_t> expected{m::kSetRadioState};
     QCOMPARE(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}), expected);
 }
@@ -473,6 +486,8 @@ void TestPaneStatus::cancelSendsNothing()
     QCOMPARE(power->currentData().toInt(), int(PowerSaveCAM));
     QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesApply")->isEnabled());
     QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesCancel")->isEnabled());
+    QVERIFY(h.settle());
+    QCOMPARE(power->currentData().toInt(), int(PowerSaveCAM));
     QVERIFY(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}).empty());
 }
 
@@ -480,18 +495,20 @@ void TestPaneStatus::cardValueWithoutItemLeavesNoSelection()
 {
     Harness h;
     QVERIFY(h.ok());
-    QVERIFY(h.pane->veltoNIC().setCardPowerSaveMode(PowerSaveFast));
+    QVERIFY(h.onDriver<bool>([](VeltoNIC &nic) { return nic.setCardPowerSaveMode(PowerSaveFast); }));
     // A popup that lacks the card's value (as a card reporting a value the
     // pane does not know would find it).
     auto *power = h.w<QComboBox>("m_popAdvPowerSaveMode");
     power->removeItem(power->findData(int(PowerSaveFast)));
     h.pane->cancelAdaptorSettings();  // rereads and shows the card's values
+    QVERIFY(h.settle());
     QCOMPARE(power->currentIndex(), -1);
     QCOMPARE(h.w<QComboBox>("m_popAdvAuthenticationMode")->currentData().toInt(), int(AuthenticationModeOpen));
     // Staged with nothing chosen: Apply has no value to send.
     h.sim->resetCalls();
     h.pane->powerSaveModeChanged();
     h.pane->applyAdaptorSettings();
+    QVERIFY(h.settle());
     QVERIFY(h.methodsAmong({m::kSetPSMode}).empty());
 }
 
