@@ -102,15 +102,9 @@ void AvailableNetsPanel::setConnecting(bool connecting)
     m_ui->m_btnAvailableNetConnect->setEnabled(m_connectWanted && !connecting);
 }
 
-void AvailableNetsPanel::rescan()
+void AvailableNetsPanel::scanStartedByRefresh(bool started)
 {
     // The table shows the controller's list as last read: it goes with it.
-    m_availableModel->setNetworks({});
-    beginScan(/*clearList=*/true);
-}
-
-void AvailableNetsPanel::scanStartedByAttach(bool started)
-{
     m_availableModel->setNetworks({});
     m_bScanStarted = true;
     m_ui->m_btnStartScan->setEnabled(false);
@@ -132,17 +126,12 @@ void AvailableNetsPanel::stopScan()
 
 void AvailableNetsPanel::startHostScan()
 {
-    beginScan(/*clearList=*/false);
-}
-
-void AvailableNetsPanel::beginScan(bool clearList)
-{
     m_bScanStarted = true;
     m_ui->m_btnStartScan->setEnabled(false);
     const int scan = ++m_lastScan;
     m_scanning.insert(scan);
     showScanning();
-    m_driver.post<bool>([clearList](VeltoNIC &nic) { return pane::jobs::startScan(nic, clearList); }, this,
+    m_driver.post<bool>([](VeltoNIC &nic) { return pane::jobs::startScan(nic, /*clearList=*/false); }, this,
                         [this, scan](bool started) { scanStarted(scan, started); });
 }
 

@@ -46,11 +46,10 @@ public:
     void resetScan();
     void setUnattached();
     void setAttached();
-    /// Forgets the networks found so far and scans anew.
-    void rescan();
-    /// The attach did what rescan() does (`started`: the driver took the
-    /// scan); its results are read a scan interval from now.
-    void scanStartedByAttach(bool started);
+    /// A status refresh emptied the list of networks in range and started a
+    /// scan (`started`: the driver took it): the table empties and the
+    /// results are read a scan interval from now.
+    void scanStartedByRefresh(bool started);
     /// A running scan is forgotten: its results are not read.
     void stopScan();
     /// The other table took the selection.
@@ -70,7 +69,6 @@ signals:
     void connectRequested(std::shared_ptr<const ScanInfo> entry);
 
 private:
-    void beginScan(bool clearList);
     void scanStarted(int scan, bool started);
     void updateAvailableNetworks(int scan, QTimer *timer);
     void cancelScanTimer();

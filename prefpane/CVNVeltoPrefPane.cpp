@@ -48,17 +48,14 @@ void CVNVeltoPrefPane::connectPanels()
     connect(m_status.get(), &CurrentStatusPanel::unattached, this, &CVNVeltoPrefPane::showUnattached);
     // Attached: the networks in range are scanned anew once the first status
     // is shown.
-    connect(m_status.get(), &CurrentStatusPanel::attachScanStarted, m_available.get(),
-            &AvailableNetsPanel::scanStartedByAttach);
+    connect(m_status.get(), &CurrentStatusPanel::scanStarted, m_available.get(),
+            &AvailableNetsPanel::scanStartedByRefresh);
     connect(m_status.get(), &CurrentStatusPanel::statusRead, m_settings.get(),
             &AdaptorSettingsPanel::followCardRadioState);
     connect(m_settings.get(), &AdaptorSettingsPanel::cardInfoRead, m_status.get(), &CurrentStatusPanel::_setInfoTexts);
     connect(m_status.get(), &CurrentStatusPanel::statusShown, this, [this] {
         if (m_firstStatusPending) {
-            // The selection's attach is shown: the networks in range are
-            // scanned anew after it, whatever it found.
             m_firstStatusPending = false;
-            m_available->rescan();
             emit firstStatusShown();
         }
         emit statusShown();
@@ -142,12 +139,12 @@ void CVNVeltoPrefPane::didSelect()
     m_sheet->loadPopups();
     m_settings->resetSettings();
     // Unattached until the attach succeeds, which shows the card's settings
-    // and status and starts a scan. Once the attach's result is shown, the
-    // networks in range are scanned anew and the first status is reported;
-    // no tick starts before.
+    // and status and starts a scan; the networks in range are scanned anew
+    // after it in any case. The first status is reported when that is
+    // shown; no tick starts before.
     m_status->_setUnattached();
     m_firstStatusPending = true;
-    m_status->attachForSelection();
+    m_status->refreshForSelection();
     m_status->startStatusTimer();
 }
 

@@ -155,10 +155,10 @@ void CurrentStatusPanel::_setUnattached()
     emit unattached();
 }
 
-void CurrentStatusPanel::attachForSelection()
+void CurrentStatusPanel::refreshForSelection()
 {
     m_bRefreshing = true;
-    m_driver.post<pane::jobs::StatusResult>(&pane::jobs::attach, this,
+    m_driver.post<pane::jobs::StatusResult>(&pane::jobs::select, this,
                                             [this](pane::jobs::StatusResult r) { showResult(r); });
 }
 
@@ -201,7 +201,7 @@ void CurrentStatusPanel::showResult(const pane::jobs::StatusResult &result)
             emit statusRead(step.snapshot);
             break;
         case StatusStep::ScanStarted:
-            emit attachScanStarted(step.scanStarted);
+            emit scanStarted(step.scanStarted);
             break;
         }
     }

@@ -52,9 +52,10 @@ public:
     /// read yet.
     void showNoStatus();
     void _setUnattached();
-    /// Attaches once for the selection and shows the attached state (or
-    /// not attached); no tick starts before that is shown.
-    void attachForSelection();
+    /// The selection: attaches once, shows the attached state (or not
+    /// attached) and scans the networks in range anew (pane::jobs::select);
+    /// no tick starts before that is shown.
+    void refreshForSelection();
     void startStatusTimer();
     void stopStatusTimer();
     /// Shows the adaptor information read with the card's settings.
@@ -75,9 +76,10 @@ signals:
     /// The driver was attached: the other panels enable their controls and
     /// show the card's settings, before its first status.
     void attached(const NicSnapshot &card);
-    /// The attach emptied the list of networks in range and started a scan
-    /// (`started`: the driver took it), after the first status was shown.
-    void attachScanStarted(bool started);
+    /// The list of networks in range was emptied and a scan started
+    /// (`started`: the driver took it): by an attach, after its first
+    /// status, and at the selection.
+    void scanStarted(bool started);
     /// Not attached (any more): the other panels disable their controls.
     void unattached();
     /// A refresh read the card's status (the radio state among it).

@@ -52,10 +52,7 @@ public:
             // then its status, then the networks in range scanned anew.
             add(StatusStep::Attached, readCard(m_nic));
             refresh();
-            StatusStep scan;
-            scan.kind = StatusStep::ScanStarted;
-            scan.scanStarted = startScan(m_nic, /*clearList=*/true);
-            m_result.steps.push_back(std::move(scan));
+            rescan();
         }
         m_attaching = false;
         if (m_result.attached && !m_nic.connectionIsOpen())
@@ -63,6 +60,14 @@ public:
         if (!m_result.attached)
             add(StatusStep::Unattached);
         return m_result.attached;
+    }
+
+    void rescan()
+    {
+        StatusStep scan;
+        scan.kind = StatusStep::ScanStarted;
+        scan.scanStarted = startScan(m_nic, /*clearList=*/true);
+        m_result.steps.push_back(std::move(scan));
     }
 
 private:
@@ -95,10 +100,11 @@ StatusResult refreshStatus(VeltoNIC &nic, bool attached)
     return sequence.take();
 }
 
-StatusResult attach(VeltoNIC &nic)
+StatusResult select(VeltoNIC &nic)
 {
     StatusSequence sequence(nic, false);
     sequence.attachOnce(/*lost=*/false);
+    sequence.rescan();
     return sequence.take();
 }
 

@@ -52,8 +52,9 @@ struct StatusResult {
 /// An attach reads the card, refreshes the status once more and starts a
 /// scan, as the pane shows a newly attached card.
 StatusResult refreshStatus(VeltoNIC &nic, bool attached);
-/// The attach when the pane is selected (the same attach as a tick's).
-StatusResult attach(VeltoNIC &nic);
+/// The pane's selection: the same attach as a tick's, then the networks in
+/// range scanned anew, whatever the attach found.
+StatusResult select(VeltoNIC &nic);
 
 /// Starts a host scan, the list of networks in range emptied first when
 /// `clearList`. True when the driver took it.
