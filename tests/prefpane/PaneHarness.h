@@ -10,14 +10,17 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,8 +41,30 @@ enum Method : uint32_t {
     kSetWEPKey = 23,
     kSetRadioState = 28,
     kSetNetworkType = 32,
+    kSetWEPStatus = 35,
     kSetMdcControlMode = 39,
     kGetAdapterState = 43,
+};
+
+// Measures how long the event loop keeps a 20 ms timer waiting: the
+// longest time between two of its beats while the watch runs.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            m_longestGapMs = std::max(m_longestGapMs, m_clock.restart());
+        });
+        m_clock.start();
+        m_beat.start(20);
+    }
+    qint64 longestGapMs() const { return m_longestGapMs; }
+
+private:
+    QTimer m_beat;
+    QElapsedTimer m_clock;
+    qint64 m_longestGapMs = 0;
 };
 
 struct Options {

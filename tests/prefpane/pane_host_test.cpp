@@ -3,11 +3,14 @@
 // the host's start-up time to the first status and its resident memory.
 #include "SimDaemon.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -112,6 +115,37 @@ private slots:
         host.terminate();  // the host closes its window on SIGTERM
         QVERIFY(host.waitForFinished(10000));
         QCOMPARE(host.exitCode(), 0);
+    }
+
+    // SIGTERM while the driver is stopped and a status tick waits on it: the
+    // host closes its window and exits at once, cleanly.
+    void terminatesAtOnceWithTheDriverStopped()
+    {
+        // A driver of its own: the one of the other cases keeps their calls.
+        velto::test::SimDaemon sim(velto::test::demoScenarioPath());
+        QVERIFY(sim.pid() != 0);
+        QProcess host;
+        host.setProcessEnvironment(hostEnvironment(m_home.path()));
+        host.start(QStringLiteral(VELTO_PREFS_PATH), {QStringLiteral("--report-first-status"), kBundle});
+        QVERIFY(host.waitForStarted());
+        QByteArray out;
+        QVERIFY(QTest::qWaitFor([&] {
+            out += host.readAllStandardOutput();
+            return firstStatusMs(out) >= 0 || host.state() == QProcess::NotRunning;
+        }, 20000));
+        QVERIFY2(firstStatusMs(out) >= 0, out.constData());
+        sim.kill(SIGSTOP);
+        QTest::qWait(1500);  // a tick now waits on the driver
+        QElapsedTimer clock;
+        clock.start();
+        host.terminate();
+        QVERIFY(host.waitForFinished(10000));
+        const qint64 ms = clock.elapsed();
+        sim.kill(SIGCONT);
+        qInfo("host ended %lld ms after SIGTERM with the driver stopped", ms);
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
+        QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
     }
 
 private:

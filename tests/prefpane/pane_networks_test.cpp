@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 using pane_test::Harness;
@@ -147,6 +149,10 @@ private slots:
     void editMovesEditedRecordByIdentity();
     void cancelRestoresEntry();
     void popupsKeepValueWithoutItem();
+    void connectSaysItRunsAndStartsNoOther();
+    void connectFailuresAreSaid_data();
+    void connectFailuresAreSaid();
+    void scanShowsItRuns();
 };
 
 void TestPaneNetworks::connectNewOpenNetwork()
@@ -715,6 +721,112 @@ void TestPaneNetworks::popupsKeepValueWithoutItem()
         QCOMPARE(stored->channel(), 14);
         QCOMPARE(stored->type(), NetTypeUNKNOWN);
     }
+}
+
+// A connect whose calls answer late: the status area says it runs and no
+// Connect starts another (a double click neither) until it has ended.
+void TestPaneNetworks::connectSaysItRunsAndStartsNoOther()
+{
+    NetHarness h;
+    QVERIFY(h.scanned());
+    for (const char *method : {"32", "12"})
+        QCOMPARE(h.ctl({"set", "delay", method, "400"}), 0);
+    h.sim->resetCalls();
+    QSignalSpy finished(h.pane.get(), &CVNVeltoPrefPane::actionFinished);
+    h.selectRow("m_tblvAvailableNets", h.availableRow(QStringLiteral("Harbour")));
+    auto *availableConnect = h.w<QPushButton>("m_btnAvailableNetConnect");
+    auto *preferredConnect = h.w<QPushButton>("m_btnPreferredNetConnect");
+    QTRY_VERIFY(availableConnect->isEnabled());
+    QTest::mouseClick(availableConnect, Qt::LeftButton);
+    QTest::qWait(150);
+    QVERIFY(h.pane->isConnecting());
+    QCOMPARE(h.text("m_txtStatusMessage"), loc("ConnectingTo").arg(QStringLiteral("Harbour")));
+    QVERIFY(!availableConnect->isEnabled());
+    QVERIFY(!preferredConnect->isEnabled());
+    // Another network chosen meanwhile, with a double click.
+    auto *view = h.w<QTableView>("m_tblvAvailableNets");
+    const QPoint deckchair =
+        view->visualRect(view->model()->index(h.availableRow(QStringLiteral("Deckchair")), 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, deckchair);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, deckchair);
+    QVERIFY(!availableConnect->isEnabled());
+
+    QVERIFY(finished.wait(5000));
+    QVERIFY(h.settle());
+    QVERIFY(!h.pane->isConnecting());
+    QCOMPARE(h.text("m_txtStatusMessage"), QString());
+    QVERIFY(availableConnect->isEnabled());  // the row chosen meanwhile
+    QCOMPARE(h.methodsAmong({m::kSetSSID}).size(), size_t(1));
+    QVERIFY(h.connectedTo(QStringLiteral("Harbour")));
+    QCOMPARE(fileNames(), QStringList{QStringLiteral("Harbour")});
+}
+
+// What the driver refuses in a connect is said in the status area, and a
+// status tick does not wipe it.
+void TestPaneNetworks::connectFailuresAreSaid_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("channel");  // 0: an infrastructure network
+    QTest::addColumn<bool>("nameRefused");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("join refused") << "Harbour" << 0 << true << loc("JoinFailedMsg").arg(QStringLiteral("Harbour"));
+    // The card allows channels 1 to 11.
+    QTest::newRow("channel refused") << "Deckchair" << 14 << false << loc("ChannelRefusedMsg").arg(14);
+    QTest::newRow("both") << "Deckchair" << 14 << true
+                          << loc("JoinFailedMsg").arg(QStringLiteral("Deckchair")) + QLatin1Char(' ')
+                                 + loc("ChannelRefusedMsg").arg(14);
+}
+
+void TestPaneNetworks::connectFailuresAreSaid()
+{
+    QFETCH(QString, name);
+    QFETCH(int, channel);
+    QFETCH(bool, nameRefused);
+    QFETCH(QString, expected);
+    auto record = network(name);
+    record->setType(channel ? NetTypeIBSS : NetTypeESS);
+    if (channel)
+        record->setChannel(channel);
+    NetHarness h({record});
+    QVERIFY(h.scanned());
+    if (nameRefused)
+        QCOMPARE(h.ctl({"fail", std::to_string(m::kSetSSID), "0x1002", "1"}), 0);
+    h.sim->resetCalls();
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTRY_VERIFY(h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled());
+    QSignalSpy finished(h.pane.get(), &CVNVeltoPrefPane::actionFinished);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetConnect"), Qt::LeftButton);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(h.text("m_txtStatusMessage"), expected);
+    QCOMPARE(h.methodsAmong({m::kSetDSChannel}).size(), size_t(channel ? 1 : 0));
+    QVERIFY(h.tick());
+    QCOMPARE(h.text("m_txtStatusMessage"), expected);
+}
+
+// The scan waits for its results: a busy bar and "Scanning…" beside the scan
+// button meanwhile, gone with the results.
+void TestPaneNetworks::scanShowsItRuns()
+{
+    NetHarness h;
+    QVERIFY(h.scanned());
+    auto *bar = h.w<QProgressBar>("m_pbarScanBusy");
+    auto *words = h.w<QLabel>("m_txtScanStatus");
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!words->isVisible());
+    h.pane->setScanInterval(1000);
+    QTest::mouseClick(h.w<QPushButton>("m_btnStartScan"), Qt::LeftButton);
+    QTest::qWait(300);
+    QVERIFY(h.pane->isScanning());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 0);  // no progress to tell: it moves on its own
+    QCOMPARE(bar->accessibleName(), loc("ScanBusyName"));
+    QVERIFY(words->isVisible());
+    QCOMPARE(words->text(), loc("Scanning"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.w<QPushButton>("m_btnStartScan")->isEnabled(), 5000);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!words->isVisible());
+    QCOMPARE(h.rows("m_tblvAvailableNets"), 3);
 }
 
 QTEST_MAIN(TestPaneNetworks)

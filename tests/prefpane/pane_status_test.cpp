@@ -12,9 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdlib>
+
 using pane_test::Harness;
+using pane_test::LoopWatch;
 using pane_test::Options;
 namespace m = pane_test;
 
@@ -61,6 +66,28 @@ void toggleWithKeyboard(QCheckBox *box)
     QTest::keyClick(box, Qt::Key_Space);
 }
 
+// A number the simulator's state reports ("key": N).
+int stateValue(Harness &h, const char *key)
+{
+    const std::string state = h.state();
+    const std::string field = std::string("\"") + key + "\": ";
+    const size_t at = state.find(field);
+    return at == std::string::npos ? -1 : std::atoi(state.c_str() + at + field.size());
+}
+
+// 450 ms on each of these driver methods (0 takes the delay away).
+void delayMethods(Harness &h, std::initializer_list<uint32_t> methods, int ms = 450)
+{
+    for (uint32_t method : methods)
+        QCOMPARE(h.ctl({"set", "delay", std::to_string(method), std::to_string(ms)}), 0);
+}
+
+// The methods of a status tick, and of the card's settings read by Apply.
+const std::initializer_list<uint32_t> kTickMethods{43, 11, 31, 5, 34, 15, 37, 29, 25, 27, 19, 9, 38};
+// Longest a 20 ms timer may wait while the driver works: the interface
+// thread never waits on a call.
+constexpr qint64 kLiveLoopMs = 20 + 50;
+
 // Waits until no host scan is pending, so that status ticks run, and its
 // results are shown.
 bool waitForScans(const Harness &h)
@@ -92,6 +119,12 @@ private slots:
     void cancelSendsNothing();
     void cardValueWithoutItemLeavesNoSelection();
     void stringsTablesHaveEveryKey();
+    void applySaysItRunsAndWhatTheCardRefused_data();
+    void applySaysItRunsAndWhatTheCardRefused();
+    void ticksDoNotPileUpOnASlowDriver();
+    void eventLoopStaysLiveWhileTheDriverIsSlow();
+    void destroyedWhileTheDriverIsBusy_data();
+    void destroyedWhileTheDriverIsBusy();
 };
 
 void TestPaneStatus::selectWithoutAdaptor()
@@ -519,7 +552,10 @@ void TestPaneStatus::stringsTablesHaveEveryKey()
                           "WepKeyLenHex40", "WepKeyLenHex104", "WepKeyLenAscii40", "WepKeyLenAscii104",
                           "WepKeyLenApplePassword", "WepKeyWrongLengthMsg", "WepKeyCorrectLengthMsg", "OK",
                           "PowerSaveCAM", "PowerSaveMAX", "PowerSaveFast", "AuthenticationModeOpen",
-                          "AuthenticationModeShared", "AuthenticationModeAuto", "MdcNone", "MdcStrict", "MdcFlex"};
+                          "AuthenticationModeShared", "AuthenticationModeAuto", "MdcNone", "MdcStrict", "MdcFlex",
+                          "ConnectingTo", "JoinFailedMsg", "ChannelRefusedMsg", "ApplyingSettings",
+                          "SettingRefusedMsg", "SettingsRefusedMsg", "SettingRadio", "SettingPowerSave",
+                          "SettingAuthentication", "SettingMdc", "Scanning", "ScanBusyName"};
     for (const char *language : {"C", "de_DE.UTF-8"}) {
         qputenv("LC_ALL", language);
         for (const char *key : keys)
@@ -528,8 +564,239 @@ void TestPaneStatus::stringsTablesHaveEveryKey()
     QVERIFY(loc("NoDeviceAttached") != QLatin1String("No adaptor attached"));  // German now
     QVERIFY(loc("AreYouSureMsg").contains(QLatin1String("%1")));
     QVERIFY(loc("WepKeyCorrectLengthMsg").contains(QLatin1String("%1")));
+    for (const char *key : {"ConnectingTo", "JoinFailedMsg", "ChannelRefusedMsg", "SettingRefusedMsg", "SettingsRefusedMsg"})
+        QVERIFY2(loc(key).contains(QLatin1String("%1")), key);
+    QCOMPARE(loc("ApplyingSettings"), QStringLiteral("Einstellungen werden übernommen…"));
     qputenv("LC_ALL", "C");
     QCOMPARE(loc("NoSuchKey"), QStringLiteral("default"));
+}
+
+// Apply with a slow card read: "Applying settings…" and Apply/Revert off
+// while it runs (a change staged meanwhile waits for the next Apply); then
+// the controls show what the card took, and the status area names what it
+// refused, also after the next tick.
+void TestPaneStatus::applySaysItRunsAndWhatTheCardRefused_data()
+{
+    QTest::addColumn<QStringList>("refusingMethods");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("refusedKeys");
+    QTest::newRow("all taken") << QStringList{} << QStringList{"radio", "powerSave"} << QStringList{};
+    QTest::newRow("power saving refused") << QStringList{"10"} << QStringList{"powerSave"}
+                                          << QStringList{"SettingPowerSave"};
+    QTest::newRow("radio refused") << QStringList{"28"} << QStringList{"radio"} << QStringList{"SettingRadio"};
+    QTest::newRow("authentication refused") << QStringList{"20"} << QStringList{"authentication"}
+                                            << QStringList{"SettingAuthentication"};
+    QTest::newRow("two of three refused") << QStringList{"10", "20"}
+                                          << QStringList{"radio", "powerSave", "authentication"}
+                                          << QStringList{"SettingPowerSave", "SettingAuthentication"};
+}
+
+void TestPaneStatus::applySaysItRunsAndWhatTheCardRefused()
+{
+    QFETCH(QStringList, refusingMethods);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, refusedKeys);
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    QVERIFY(h.settle());
+    for (const QString &method : refusingMethods)
+        QCOMPARE(h.ctl({"fail", method.toStdString(), "0x1002", "1"}), 0);
+    delayMethods(h, {36}, 300);  // the card read that ends an Apply
+    auto *radio = h.w<QCheckBox>("m_btnRadioOn");
+    auto *power = h.w<QComboBox>("m_popAdvPowerSaveMode");
+    auto *auth = h.w<QComboBox>("m_popAdvAuthenticationMode");
+    if (changes.contains(QLatin1String("radio")))
+        toggleWithKeyboard(radio);
+    if (changes.contains(QLatin1String("powerSave")))
+        QTest::keyClick(power, Qt::Key_Down);
+    if (changes.contains(QLatin1String("authentication")))
+        QTest::keyClick(auth, Qt::Key_Down);
+
+    auto *apply = h.w<QPushButton>("m_btnAdaptorPropertiesApply");
+    auto *revert = h.w<QPushButton>("m_btnAdaptorPropertiesCancel");
+    QSignalSpy finished(h.pane.get(), &CVNVeltoPrefPane::actionFinished);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QTest::qWait(150);
+    QVERIFY(h.pane->isApplyingSettings());
+    QCOMPARE(h.text("m_txtStatusMessage"), loc("ApplyingSettings"));
+    QVERIFY(!apply->isEnabled());
+    QVERIFY(!revert->isEnabled());
+    h.pane->multipleDomainControlChanged();  // staged while it runs
+    QVERIFY(!apply->isEnabled());
+
+    QVERIFY(finished.wait(5000));
+    QVERIFY(!h.pane->isApplyingSettings());
+    QString expected;
+    QStringList refused;
+    for (const QString &key : refusedKeys)
+        refused << CVNVeltoPrefPane::localizedString(key);
+    if (refused.size() == 1)
+        expected = loc("SettingRefusedMsg").arg(refused.front());
+    else if (refused.size() > 1)
+        expected = loc("SettingsRefusedMsg").arg(refused.join(QStringLiteral(", ")));
+    QCOMPARE(h.text("m_txtStatusMessage"), expected);
+    // What the card took, and a refused value back where the card has it.
+    QCOMPARE(radio->isChecked(), stateValue(h, "radio") == 1);
+    QCOMPARE(power->currentData().toInt(), stateValue(h, "powerMode"));
+    QCOMPARE(auth->currentData().toInt(), stateValue(h, "authMode"));
+    const bool radioTurnedOff =
+        changes.contains(QLatin1String("radio")) && !refusedKeys.contains(QLatin1String("SettingRadio"));
+    QCOMPARE(radio->isChecked(), !radioTurnedOff);
+    // The change staged meanwhile is still to be sent.
+    QVERIFY(h.pane->isAdaptorChangePending());
+    QVERIFY(apply->isEnabled());
+    QVERIFY(revert->isEnabled());
+    // A status tick does not wipe the words.
+    QVERIFY(h.tick());
+    QCOMPARE(h.text("m_txtStatusMessage"), expected);
+}
+
+// A tick that takes longer than the tick interval: the next one starts only
+// after it, never piles up behind it, and the event loop turns all along.
+void TestPaneStatus::ticksDoNotPileUpOnASlowDriver()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    QVERIFY(h.settle());
+    delayMethods(h, {11, 29, 27});  // a tick of about 1.4 s
+    h.sim->resetCalls();
+    int mostPending = 0;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, [&] { mostPending = std::max(mostPending, h.pane->driverSession().pending()); });
+    sample.start(20);
+    LoopWatch watch;
+    QTest::qWait(5000);
+    sample.stop();
+    const auto ticks = h.methodsAmong({43}).size();
+    qInfo("%zu ticks in 5 s, at most %d driver jobs waiting, longest event-loop wait %lld ms", ticks, mostPending,
+          watch.longestGapMs());
+    QCOMPARE(mostPending, 1);
+    QVERIFY2(ticks >= 2 && ticks <= 4, qPrintable(QString::number(ticks)));
+    QVERIFY2(watch.longestGapMs() < kLiveLoopMs, qPrintable(QString::number(watch.longestGapMs())));
+    // Each tick made its calls whole before the next began.
+    const std::vector<uint32_t> one{43, 11, 31, 5, 34, 15, 37, 29, 25, 27, 19, 9, 38};
+    const auto calls = h.methods();
+    for (size_t i = 0; i + one.size() <= calls.size(); i += one.size())
+        QVERIFY(std::equal(one.begin(), one.end(), calls.begin() + std::ptrdiff_t(i)));
+    delayMethods(h, {11, 29, 27}, 0);
+}
+
+// With every method of an action answering 450 ms late: a tick, a connect
+// and an Apply each take seconds, and the interface never waits on them.
+void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
+{
+    Options o;
+    o.select = false;
+    Harness h(o);
+    QVERIFY(h.ok());
+    QVERIFY(PreferredNetworks::save({network(QStringLiteral("Harbour"), PrivacyNONE)}));
+    QVERIFY(h.select());
+    QVERIFY(waitForScans(h));
+    QVERIFY(h.settle());
+    QElapsedTimer clock;
+
+    // A tick.
+    delayMethods(h, kTickMethods);
+    QSignalSpy shown(h.pane.get(), &CVNVeltoPrefPane::statusShown);
+    clock.start();
+    qint64 tickGap = 0;
+    {
+        LoopWatch watch;
+        QVERIFY(shown.wait(15000));
+        tickGap = watch.longestGapMs();
+    }
+    const qint64 tickMs = clock.elapsed();
+    delayMethods(h, kTickMethods, 0);
+    QVERIFY(h.settle());
+
+    // A connect.
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTRY_VERIFY(h.w<QPushButton>("m_btnPreferredNetConnect")->isEnabled());
+    QVERIFY(h.settle());
+    delayMethods(h, {m::kSetNetworkType, m::kSetDefaultKeyID, m::kSetWEPStatus, m::kSetSSID});
+    QSignalSpy finished(h.pane.get(), &CVNVeltoPrefPane::actionFinished);
+    qint64 connectGap = 0;
+    clock.start();
+    {
+        // From the press on: the press itself stores the reordered list
+        // (file work, no driver call) before the connect's job is posted.
+        QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetConnect"), Qt::LeftButton);
+        LoopWatch watch;
+        QVERIFY(finished.wait(10000));
+        connectGap = watch.longestGapMs();
+    }
+    const qint64 connectMs = clock.elapsed();
+    delayMethods(h, {m::kSetNetworkType, m::kSetDefaultKeyID, m::kSetWEPStatus, m::kSetSSID}, 0);
+
+    // An Apply: two settings and the card read after them.
+    toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
+    QTest::keyClick(h.w<QComboBox>("m_popAdvPowerSaveMode"), Qt::Key_Down);
+    QVERIFY(h.settle());
+    delayMethods(h, {m::kSetRadioState, m::kSetPSMode, 36, 40, 41});
+    qint64 applyGap = 0;
+    clock.start();
+    {
+        LoopWatch watch;
+        QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
+        QVERIFY(finished.wait(10000));
+        applyGap = watch.longestGapMs();
+    }
+    const qint64 applyMs = clock.elapsed();
+    delayMethods(h, {m::kSetRadioState, m::kSetPSMode, 36, 40, 41}, 0);
+
+    qInfo("longest event-loop wait: %lld ms in a %lld ms tick, %lld ms in a %lld ms connect, %lld ms in a %lld ms Apply",
+          tickGap, tickMs, connectGap, connectMs, applyGap, applyMs);
+    // The delays were in effect...
+    QVERIFY2(tickMs >= 13 * 450, qPrintable(QString::number(tickMs)));
+    QVERIFY2(connectMs >= 4 * 450, qPrintable(QString::number(connectMs)));
+    QVERIFY2(applyMs >= 5 * 450, qPrintable(QString::number(applyMs)));
+    // ...and the interface kept turning.
+    QVERIFY2(tickGap < kLiveLoopMs, qPrintable(QString::number(tickGap)));
+    QVERIFY2(connectGap < kLiveLoopMs, qPrintable(QString::number(connectGap)));
+    QVERIFY2(applyGap < kLiveLoopMs, qPrintable(QString::number(applyGap)));
+    QVERIFY(h.state().find("\"ssid\": \"Harbour\"") != std::string::npos);
+}
+
+// The pane unselected and destroyed while its driver thread waits on the
+// driver: neither waits for the driver, and nothing is left behind.
+void TestPaneStatus::destroyedWhileTheDriverIsBusy_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("driver stopped (SIGSTOP)") << true;
+    QTest::newRow("address read 450 ms late") << false;
+}
+
+void TestPaneStatus::destroyedWhileTheDriverIsBusy()
+{
+    QFETCH(bool, stopped);
+    Options o;
+    o.select = false;
+    Harness h(o);
+    QVERIFY(h.ok());
+    if (stopped)
+        h.sim->kill(SIGSTOP);
+    else
+        QCOMPARE(h.ctl({"set", "delay", "36", "450"}), 0);
+    h.pane->select();
+    QTest::qWait(150);  // the selection's attach waits on the driver
+    QVERIFY(h.pane->isDriverBusy());
+    QElapsedTimer clock;
+    clock.start();
+    h.pane->unselect();
+    const qint64 unselectMs = clock.elapsed();
+    clock.start();
+    h.pane->discardMainView();
+    h.pane.reset();
+    const qint64 destroyMs = clock.elapsed();
+    qInfo("unselected in %lld ms, destroyed in %lld ms", unselectMs, destroyMs);
+    QVERIFY2(unselectMs < 50, qPrintable(QString::number(unselectMs)));
+    QVERIFY2(destroyMs < 500, qPrintable(QString::number(destroyMs)));
+    if (stopped)
+        h.sim->kill(SIGCONT);
+    // The driver lives on and holds no connection of the pane's.
+    QTRY_VERIFY_WITH_TIMEOUT(h.state().find("\"connections\": 0") != std::string::npos, 3000);
 }
 
 QTEST_MAIN(TestPaneStatus)
