@@ -118,7 +118,6 @@ void AvailableNetsPanel::stopScan()
 {
     if (m_bScanStarted) {
         m_bScanStarted = false;
-        m_cancelledScan = m_lastScan;
         cancelScanTimer();
         scanEnded(m_lastScan);
     }
@@ -137,8 +136,8 @@ void AvailableNetsPanel::startHostScan()
 
 void AvailableNetsPanel::scanStarted(int scan, bool started)
 {
-    if (scan == m_cancelledScan)
-        return;  // stopped before its results were due
+    if (!m_scanning.count(scan))
+        return;  // stopped before the driver had started it
     // A scan the driver did not take has nothing to wait for; its results
     // are read all the same, as they always were.
     if (!started)

@@ -86,8 +86,8 @@ private:
     int m_scanIntervalMs;
     bool m_bScanStarted = false;
     int m_lastScan = 0;
-    int m_cancelledScan = 0;
-    std::set<int> m_scanning;  // scans whose results are not shown yet
+    // Scans whose results are not shown yet; a stopped scan leaves.
+    std::set<int> m_scanning;
     // Connect: what the table's selection asks for, held off while a
     // connect runs; a presence check answers for the newest decision only.
     bool m_connectWanted = false;

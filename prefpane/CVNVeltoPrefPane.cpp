@@ -46,8 +46,8 @@ void CVNVeltoPrefPane::connectPanels()
     m_status->setScanPendingQuery([this] { return m_available->isScanStarted(); });
     connect(m_status.get(), &CurrentStatusPanel::attached, this, &CVNVeltoPrefPane::showAttached);
     connect(m_status.get(), &CurrentStatusPanel::unattached, this, &CVNVeltoPrefPane::showUnattached);
-    // Attached: the networks in range are scanned anew once the first status
-    // is shown.
+    // An attach scans the networks in range anew once its first status is
+    // shown, and so does the selection: the table follows.
     connect(m_status.get(), &CurrentStatusPanel::scanStarted, m_available.get(),
             &AvailableNetsPanel::scanStartedByRefresh);
     connect(m_status.get(), &CurrentStatusPanel::statusRead, m_settings.get(),
