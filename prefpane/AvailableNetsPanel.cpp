@@ -45,6 +45,12 @@ void AvailableNetsPanel::wireView()
     m_ui->m_pbarScanBusy->setRange(0, 0);
     m_ui->m_pbarScanBusy->setAccessibleName(pane::localizedString(QStringLiteral("ScanBusyName")));
     m_ui->m_txtScanStatus->setText(pane::localizedString(QStringLiteral("Scanning")));
+    // Their place is kept while hidden: the buttons beside them stay put.
+    for (QWidget *busy : {static_cast<QWidget *>(m_ui->m_pbarScanBusy), static_cast<QWidget *>(m_ui->m_txtScanStatus)}) {
+        QSizePolicy policy = busy->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        busy->setSizePolicy(policy);
+    }
     showScanning();
 
     connect(m_ui->m_btnStartScan, &QPushButton::clicked, this, &AvailableNetsPanel::startHostScan);
