@@ -301,23 +301,17 @@ void TestPaneStatus::unreadableCardAttachesOncePerTick()
     const int sockets = openSockets();  // no connection held now
     QCOMPARE(h.text("m_txtStatusMessage"), loc("NoDeviceAttached"));
 
-    // Over three seconds of ticks: a 20 ms timer is never held up beyond one
-    // attach (call bound plus the calls around it), and each tick attached
-    // at most once (each attach reads the address once).
+    // Over three seconds of ticks: a 20 ms timer is never held up (the
+    // attach waits on the driver thread, not the interface), and each tick
+    // attached at most once (each attach reads the address once).
     h.sim->resetCalls();
-    QElapsedTimer clock;
-    clock.start();
     qint64 longestGap = 0;
-    qint64 last = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    beat.start(20);
-    QTest::qWait(3000);
-    beat.stop();
-    QVERIFY2(longestGap < 1200, qPrintable(QStringLiteral("event loop held for %1 ms").arg(longestGap)));
+    {
+        LoopWatch watch;
+        QTest::qWait(3000);
+        longestGap = watch.longestGapMs();
+    }
+    QVERIFY2(longestGap < kLiveLoopMs, qPrintable(QStringLiteral("event loop held for %1 ms").arg(longestGap)));
     const auto attaches = h.methodsAmong({36}).size();
     QVERIFY2(attaches >= 1 && attaches <= 4, qPrintable(QStringLiteral("%1 attaches in 3 s").arg(attaches)));
     QVERIFY(!h.pane->isDriverAttached());
