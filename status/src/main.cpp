@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
         velto::systemLog(QStringLiteral("Cannot guard against a second tray item: ") + instance.errorString());
     QObject::connect(&instance, &StatusInstance::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     StatusController controller;
-    QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::quit,
+    // The exit status tells the launcher why the tray item ended.
+    QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
 
     QString error;
