@@ -109,4 +109,9 @@ int listenAt(const std::string &path, std::string *error, int type, int backlog)
     return fd;
 }
 
+int listenAt(const std::string &path, std::string *error)
+{
+    return listenAt(path, error, SOCK_SEQPACKET, SOMAXCONN);
+}
+
 }  // namespace velto::wire

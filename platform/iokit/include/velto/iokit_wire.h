@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/socket.h>
 
 namespace velto::wire {
 
@@ -77,7 +76,9 @@ std::string servicePath(const std::string &dir, const std::string &className, un
 // accepted: SOCK_SEQPACKET for a service's user clients, SOCK_STREAM for a
 // control socket. A stale socket at the path is replaced; one that a live
 // process still serves is refused. -1 with a message on failure.
-int listenAt(const std::string &path, std::string *error, int type = SOCK_SEQPACKET, int backlog = SOMAXCONN);
+int listenAt(const std::string &path, std::string *error, int type, int backlog);
+// A service's socket: SOCK_SEQPACKET, backlog SOMAXCONN.
+int listenAt(const std::string &path, std::string *error);
 
 // Whether a process accepts `type` connections at `path` (a connect succeeds).
 bool answersAt(const std::string &path, int type);
