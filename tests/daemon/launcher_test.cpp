@@ -2,6 +2,8 @@
 // stand-in "status application" (start_recorder) that records each start.
 #include "SimDaemon.h"
 
+#include <velto/veltoMethods.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +36,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr uint32_t kPresenceMethod = 43;
 
 struct Record {
     pid_t pid = 0;
@@ -80,7 +80,7 @@ size_t probes(SimDaemon &sim)
 {
     const auto calls = sim.calls();
     return size_t(std::count_if(calls.begin(), calls.end(),
-                                [](const velto::test::CallRecord &c) { return c.method == kPresenceMethod; }));
+                                [](const velto::test::CallRecord &c) { return c.method == kVeltoMethodGetAdapterState; }));
 }
 
 // Children of `parent` that have ended but were not collected.

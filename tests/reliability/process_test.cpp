@@ -5,6 +5,8 @@
 #include "Programs.h"
 #include "SimDaemon.h"
 
+#include <velto/veltoMethods.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -400,10 +402,9 @@ TEST(DeadDriver, ProgramsNoticeAKilledDriverAndTakeUpARestartedOne)
 
     sim.restart();
     const auto restarted = Clock::now();
-    // The pane attaches again: it starts a scan (method 21), which only the
-    // pane does.
-    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, 21); }, 4000)) << "the pane did not attach again\n"
-                                                                       << suite.logs();
+    // The pane attaches again: it starts a scan, which only the pane does.
+    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, kVeltoMethodStartScan); }, 4000))
+        << "the pane did not attach again\n" << suite.logs();
     const double paneBackMs = msSince(restarted);
     EXPECT_TRUE(waitUntil([&] { return suite.launches->launches().size() > launchesBefore; }, 3000))
         << "veltoStatD did not start VeltoStatus again\n" << suite.logs();
@@ -455,7 +456,8 @@ TEST(HungDriver, CallsStayBoundedWhileTheDriverIsStoppedAndResumeAfter)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << suite.logs();
 
     // After SIGCONT: the pane attaches again and veltoStatD starts VeltoStatus.
-    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, 21); }, 4000)) << "the pane did not resume\n" << suite.logs();
+    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, kVeltoMethodStartScan); }, 4000))
+        << "the pane did not resume\n" << suite.logs();
     const double paneBackMs = msSince(resumed);
     EXPECT_TRUE(waitUntil([&] { return suite.launches->launches().size() > launchesBefore; }, 3000))
         << "veltoStatD did not start VeltoStatus again\n" << suite.logs();
@@ -524,7 +526,7 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
         EXPECT_TRUE(status.running()) << logTail(dir.file("status.log"));
         std::printf("damaged preferences (%s): VeltoStatus resident %ld kB\n", what.c_str(), rssKb(status.pid()));
         for (const auto &c : sim.calls()) {
-            if (c.method == 12) {  // set the network name: the start-up join
+            if (c.method == kVeltoMethodSetSSID) {  // the start-up join
                 EXPECT_EQ(c.inputHex, "486172626f7572") << "joined a network not in the file";
             }
         }
