@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("VeltoStatus"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic, off by default
+    velto::LoopLatencyMonitor *latency = velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic
     StatusInstance instance;
     if (!instance.takeOver())
         velto::systemLog(QStringLiteral("Cannot guard against a second tray item: ") + instance.errorString());
@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     controller.setMenu(menu.get());
+    if (latency)
+        QObject::connect(&controller, &StatusController::statusShown, latency,
+                         &velto::LoopLatencyMonitor::setReady, Qt::SingleShotConnection);
     controller.awakeFromNib();
     return QApplication::exec();
 }
