@@ -24,12 +24,13 @@ record)
   ;;
 compare)
   old=$2 new=$3 differ=0
-  for f in "$old"/*.calls "$new"/*.calls; do basename "$f"; done | sort -u | while read -r name; do
+  while read -r name; do
     if ! cmp -s "$old/$name" "$new/$name"; then
       echo "differs: ${name%.calls}"
       differ=1
     fi
-  done
+  done < <(for f in "$old"/*.calls "$new"/*.calls; do basename "$f"; done | sort -u)
+  exit "$differ"
   ;;
 *)
   sed -n '2,13p' "$0" >&2
