@@ -14,4 +14,8 @@ cmake --build build-tsan -j "$(nproc)"
 # every frame is inside Qt are suppressed by scripts/tsan.supp.
 export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 cd build-tsan
-ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE fuzz "$@"
+# Left out: tests whose program forks while it runs threads (QProcess), which
+# the sanitizer's runtime in Debian 12 does not survive (a CHECK failure in
+# the child, then a hang), and the install and end-to-end scripts.
+ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE 'fuzz|e2e' \
+  -E 'newerInstanceTakesOver|configureStartsTheHost|veltoprefs_test|sim_fixture_test|install' "$@"
