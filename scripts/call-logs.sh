@@ -7,6 +7,10 @@
 #
 # A few scenarios poll on a timer and may differ from run to run by a
 # presence probe (method 43); record twice to see which.
+#
+# The tests run one at a time in their declared order; a program registered
+# case by case runs a process per case, and the fixture numbers the files in
+# the dump folder across those processes as one run of the program would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
@@ -15,20 +19,21 @@ record)
   build=${3:-build}
   mkdir -p "$dir"
   rm -f "$dir"/*.calls
-  (cd "$build" && VELTO_CALL_DUMP_DIR="$dir" ctest -R 'pane_|status_controller' -j1 --output-on-failure >/dev/null)
+  (cd "$build" && VELTO_CALL_DUMP_DIR="$dir" ctest -R '^(pane_|status_controller_test)' -j1 --output-on-failure >/dev/null)
   echo "recorded $(ls "$dir" | wc -l) scenarios in $dir"
   ;;
 compare)
   old=$2 new=$3 differ=0
-  for f in "$old"/*.calls "$new"/*.calls; do basename "$f"; done | sort -u | while read -r name; do
+  while read -r name; do
     if ! cmp -s "$old/$name" "$new/$name"; then
       echo "differs: ${name%.calls}"
       differ=1
     fi
-  done
+  done < <(for f in "$old"/*.calls "$new"/*.calls; do basename "$f"; done | sort -u)
+  exit "$differ"
   ;;
 *)
-  sed -n '2,10p' "$0" >&2
+  sed -n '2,13p' "$0" >&2
   exit 2
   ;;
 esac

@@ -146,5 +146,8 @@ xdotool key Escape
 step "unplugging the card"
 "$simctl" unplug
 wait_for 5 "VeltoStatus to quit" bash -c "! kill -0 $status_pid"
-wait $status_pid || fail "VeltoStatus ended with status $?"
+# 3: it quit because the card went (the launcher starts a new one once the card is back).
+status=0
+wait $status_pid || status=$?
+[ "$status" -eq 3 ] || fail "VeltoStatus ended with status $status"
 step "passed"

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <sys/wait.h>
 #include <utility>
 
 namespace {
@@ -24,7 +25,14 @@ Launcher::Launcher(std::string statusAppPath) : m_strStatusAppPath(std::move(sta
 
 void Launcher::check()
 {
-    ProcessStarter::reapFinishedChildren();
+    ProcessStarter::reapFinishedChildren([this](pid_t pid, int status) {
+        if (pid != m_launchedPid)
+            return;
+        m_launchedPid = 0;
+        // It saw the card go; whether the card is back is this check's question.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kExitCardGone)
+            m_bLaunched = false;
+    });
     if (!m_veltoNIC.cardIsPresent()) {
         m_bLaunched = false;
         return;
@@ -32,7 +40,7 @@ void Launcher::check()
     if (m_bLaunched)
         return;
     // A start that fails is not retried until the card has gone and come back.
-    ProcessStarter::start(m_strStatusAppPath);
+    m_launchedPid = ProcessStarter::start(m_strStatusAppPath);
     m_bLaunched = true;
     ++m_ulLaunches;
 }

@@ -4,16 +4,23 @@
 
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 
 /// Starts the status application each time the adaptor becomes present.
 ///
 /// Two states: waiting (launched flag false) and launched. A check that
 /// finds the card present while waiting starts the application and moves to
 /// launched, whether or not the start succeeded; a check that finds it
-/// absent moves back to waiting. Nothing records the application's own
-/// life: it quits by itself when the card goes away.
+/// absent moves back to waiting. The application quits by itself when the
+/// card goes away, with kExitCardGone: when it did so but the card is back
+/// before a check saw it absent (a bounce shorter than the check interval),
+/// the launcher starts it again. After the user's own Quit it does not.
 class Launcher {
 public:
+    /// The status application's exit status when it quit because the card
+    /// went away.
+    static constexpr int kExitCardGone = 3;
+
     explicit Launcher(std::string statusAppPath);
 
     /// One presence check, with the reaping of ended children before it.
@@ -29,5 +36,6 @@ private:
     VeltoNIC m_veltoNIC;
     std::string m_strStatusAppPath;
     bool m_bLaunched = false;
+    pid_t m_launchedPid = 0;
     unsigned long m_ulLaunches = 0;
 };

@@ -36,7 +36,7 @@ pid_t ProcessStarter::start(const std::string &path, int *error)
     return pid;
 }
 
-int ProcessStarter::reapFinishedChildren()
+int ProcessStarter::reapFinishedChildren(const std::function<void(pid_t, int)> &ended)
 {
     int reaped = 0;
     for (;;) {
@@ -44,6 +44,8 @@ int ProcessStarter::reapFinishedChildren()
         const pid_t pid = waitpid(-1, &status, WNOHANG);
         if (pid > 0) {
             ++reaped;
+            if (ended)
+                ended(pid, status);
             continue;
         }
         if (pid < 0 && errno == EINTR)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -15,6 +16,7 @@ public:
     static pid_t start(const std::string &path, int *error = nullptr);
 
     /// Collects every child that has ended, without waiting; returns how
-    /// many were collected.
-    static int reapFinishedChildren();
+    /// many were collected. `ended`, when given, hears of each with its wait
+    /// status.
+    static int reapFinishedChildren(const std::function<void(pid_t, int)> &ended = {});
 };

@@ -13,50 +13,6 @@ _Static_assert(offsetof(NDIS_WLAN_BSSID, InfrastructureMode) == 92, "Infrastruct
 _Static_assert(offsetof(NDIS_WLAN_BSSID, SupportedRates) == 96, "SupportedRates at 96");
 _Static_assert(offsetof(NDIS_802_11_BSSID_LIST, Bssid) == 4, "items start at 4");
 
-enum {
-    kMethodOpen = 0,
-    kMethodClose = 1,
-    kMethodGetDefaultKeyID = 3,
-    kMethodSetDefaultKeyID = 4,
-    kMethodGetDSChannel = 5,
-    kMethodSetDSChannel = 6,
-    kMethodGetPSMode = 9,
-    kMethodSetPSMode = 10,
-    kMethodGetSSID = 11,
-    kMethodSetSSID = 12,
-    kMethodGetStationName = 13,
-    kMethodSetStationName = 14,
-    kMethodGetTxRate = 15,
-    kMethodSetTxRate = 16,
-    kMethodGetFragThresh = 17,
-    kMethodSetFragThresh = 18,
-    kMethodGetAuthentAlg = 19,
-    kMethodSetAuthentAlg = 20,
-    kMethodStartScan = 21,
-    kMethodGetScanList = 22,
-    kMethodSetWEPKey = 23,
-    kMethodGetLinkSignalStrength = 24,
-    kMethodGetLinkState = 25,
-    kMethodGetAllowedChannelList = 26,
-    kMethodGetRadioState = 27,
-    kMethodSetRadioState = 28,
-    kMethodGetLinkQuality = 29,
-    kMethodGetCardState = 30,
-    kMethodGetNetworkType = 31,
-    kMethodSetNetworkType = 32,
-    kMethodGetScanListSize = 33,
-    kMethodGetWEPStatus = 34,
-    kMethodSetWEPStatus = 35,
-    kMethodGetMacAddress = 36,
-    kMethodGetRSSI = 37,
-    kMethodGetMdcControlMode = 38,
-    kMethodSetMdcControlMode = 39,
-    kMethodGetPrimaryFirmwareVersion = 40,
-    kMethodGetSecondaryFirmwareVersion = 41,
-    kMethodGetDecryptionStatus = 42,
-    kMethodGetAdapterState = 43
-};
-
 typedef enum {
     ScanProperty_RSSI = 0,
     ScanProperty_Privacy = 1,
@@ -202,13 +158,13 @@ status_t VeltoAdapterOpen(VeltoDeviceContext *context)
 {
     if (!context)
         return Status_InvalidContext;
-    return IOConnectMethodScalarIScalarO(context->dataPort, kMethodOpen, 0, 0);
+    return IOConnectMethodScalarIScalarO(context->dataPort, kVeltoMethodOpen, 0, 0);
 }
 
 status_t VeltoAdapterClose(VeltoDeviceContext *context)
 {
     if (context)
-        IOConnectMethodScalarIScalarO(context->dataPort, kMethodClose, 0, 0);
+        IOConnectMethodScalarIScalarO(context->dataPort, kVeltoMethodClose, 0, 0);
     return Status_Success;
 }
 
@@ -231,7 +187,7 @@ bool VeltoAdapterIsAvailable(void)
     kern_return_t kr = IOServiceOpen(service, mach_task_self(), 0, &connection);
     uint32_t state = 0;
     if (kr == KERN_SUCCESS)
-        kr = IOConnectMethodScalarIScalarO(connection, kMethodGetAdapterState, 0, 1, &state);
+        kr = IOConnectMethodScalarIScalarO(connection, kVeltoMethodGetAdapterState, 0, 1, &state);
     IOObjectRelease(service);
     if (connection != 0)
         IOServiceClose(connection);
@@ -242,34 +198,34 @@ bool VeltoAdapterIsAvailable(void)
 
 status_t GetDefaultKeyID(VeltoDeviceContext *context, uint32_t *keyID)
 {
-    return getChecked(context, kMethodGetDefaultKeyID, keyID);
+    return getChecked(context, kVeltoMethodGetDefaultKeyID, keyID);
 }
 
 status_t SetDefaultKeyID(VeltoDeviceContext *context, uint32_t keyID)
 {
-    return setChecked(context, kMethodSetDefaultKeyID, keyID);
+    return setChecked(context, kVeltoMethodSetDefaultKeyID, keyID);
 }
 
 status_t GetDSChannel(VeltoDeviceContext *context, uint32_t *channel)
 {
-    return getChecked(context, kMethodGetDSChannel, channel);
+    return getChecked(context, kVeltoMethodGetDSChannel, channel);
 }
 
 status_t SetDSChannel(VeltoDeviceContext *context, uint32_t channel)
 {
-    return setChecked(context, kMethodSetDSChannel, channel);
+    return setChecked(context, kVeltoMethodSetDSChannel, channel);
 }
 
 status_t GetPSMode(VeltoDeviceContext *context, NDIS_802_11_POWER_MODE *mode)
 {
-    return getChecked(context, kMethodGetPSMode, mode);
+    return getChecked(context, kVeltoMethodGetPSMode, mode);
 }
 
 status_t SetPSMode(VeltoDeviceContext *context, NDIS_802_11_POWER_MODE mode)
 {
     if (!context)
         return Status_InvalidContext;
-    return _setSingleScalarEnum(context, kMethodSetPSMode, mode);
+    return _setSingleScalarEnum(context, kVeltoMethodSetPSMode, mode);
 }
 
 status_t GetSSID(VeltoDeviceContext *context, uint8_t *ssid, size_t *ssidLength)
@@ -278,7 +234,7 @@ status_t GetSSID(VeltoDeviceContext *context, uint8_t *ssid, size_t *ssidLength)
         return Status_InvalidContext;
     if (!ssid || !ssidLength)
         return Status_InvalidParameter;
-    return getStructure(context, kMethodGetSSID, ssid, ssidLength);
+    return getStructure(context, kVeltoMethodGetSSID, ssid, ssidLength);
 }
 
 status_t SetSSID(VeltoDeviceContext *context, const uint8_t *ssid, size_t ssidLength)
@@ -287,7 +243,7 @@ status_t SetSSID(VeltoDeviceContext *context, const uint8_t *ssid, size_t ssidLe
         return Status_InvalidContext;
     if (!ssid && ssidLength != 0)
         return Status_InvalidParameter;
-    return setStructure(context, kMethodSetSSID, ssid, ssidLength);
+    return setStructure(context, kVeltoMethodSetSSID, ssid, ssidLength);
 }
 
 status_t GetStationName(VeltoDeviceContext *context, uint8_t *stationName, size_t *stationNameLength)
@@ -296,7 +252,7 @@ status_t GetStationName(VeltoDeviceContext *context, uint8_t *stationName, size_
         return Status_InvalidContext;
     if (!stationName || !stationNameLength)
         return Status_InvalidParameter;
-    return getStructure(context, kMethodGetStationName, stationName, stationNameLength);
+    return getStructure(context, kVeltoMethodGetStationName, stationName, stationNameLength);
 }
 
 status_t SetStationName(VeltoDeviceContext *context, const uint8_t *stationName, size_t stationNameLength)
@@ -305,39 +261,39 @@ status_t SetStationName(VeltoDeviceContext *context, const uint8_t *stationName,
         return Status_InvalidContext;
     if (!stationName && stationNameLength != 0)
         return Status_InvalidParameter;
-    return setStructure(context, kMethodSetStationName, stationName, stationNameLength);
+    return setStructure(context, kVeltoMethodSetStationName, stationName, stationNameLength);
 }
 
 status_t GetTxRate(VeltoDeviceContext *context, uint32_t *rate)
 {
-    return getChecked(context, kMethodGetTxRate, rate);
+    return getChecked(context, kVeltoMethodGetTxRate, rate);
 }
 
 status_t SetTxRate(VeltoDeviceContext *context, uint32_t rate)
 {
-    return setChecked(context, kMethodSetTxRate, rate);
+    return setChecked(context, kVeltoMethodSetTxRate, rate);
 }
 
 status_t GetFragThresh(VeltoDeviceContext *context, int32_t *threshold)
 {
-    return getChecked(context, kMethodGetFragThresh, threshold);
+    return getChecked(context, kVeltoMethodGetFragThresh, threshold);
 }
 
 status_t SetFragThresh(VeltoDeviceContext *context, int32_t threshold)
 {
-    return setChecked(context, kMethodSetFragThresh, (uint32_t)threshold);
+    return setChecked(context, kVeltoMethodSetFragThresh, (uint32_t)threshold);
 }
 
 status_t GetAuthentAlg(VeltoDeviceContext *context, NDIS_802_11_AUTHENTICATION_MODE *algorithm)
 {
-    return getChecked(context, kMethodGetAuthentAlg, algorithm);
+    return getChecked(context, kVeltoMethodGetAuthentAlg, algorithm);
 }
 
 status_t SetAuthentAlg(VeltoDeviceContext *context, NDIS_802_11_AUTHENTICATION_MODE algorithm)
 {
     if (!context)
         return Status_InvalidContext;
-    return _setSingleScalarEnum(context, kMethodSetAuthentAlg, algorithm);
+    return _setSingleScalarEnum(context, kVeltoMethodSetAuthentAlg, algorithm);
 }
 
 status_t SetWEPKey(VeltoDeviceContext *context, uint32_t keyIndex, const uint8_t *key, size_t keySize)
@@ -348,18 +304,18 @@ status_t SetWEPKey(VeltoDeviceContext *context, uint32_t keyIndex, const uint8_t
         return Status_InvalidParameter;
     if (keySize > kVeltoIOMaxStructBytes)
         return kIOReturnBadArgument;
-    return IOConnectMethodScalarIStructureI(context->dataPort, kMethodSetWEPKey, 1, (IOByteCount)keySize, keyIndex,
+    return IOConnectMethodScalarIStructureI(context->dataPort, kVeltoMethodSetWEPKey, 1, (IOByteCount)keySize, keyIndex,
                                             key);
 }
 
 status_t GetLinkSignalStrength(VeltoDeviceContext *context, uint32_t *signalStrength)
 {
-    return getChecked(context, kMethodGetLinkSignalStrength, signalStrength);
+    return getChecked(context, kVeltoMethodGetLinkSignalStrength, signalStrength);
 }
 
 status_t GetLinkState(VeltoDeviceContext *context, uint32_t *state)
 {
-    return getChecked(context, kMethodGetLinkState, state);
+    return getChecked(context, kVeltoMethodGetLinkState, state);
 }
 
 status_t GetAllowedChannelList(VeltoDeviceContext *context, uint32_t *channelList, size_t *numberOfChannels)
@@ -372,7 +328,7 @@ status_t GetAllowedChannelList(VeltoDeviceContext *context, uint32_t *channelLis
     uint32_t channels[kVeltoMaxAllowedChannels];
     IOByteCount size = sizeof channels;
     status_t status =
-        IOConnectMethodScalarIStructureO(context->dataPort, kMethodGetAllowedChannelList, 0, &size, channels);
+        IOConnectMethodScalarIStructureO(context->dataPort, kVeltoMethodGetAllowedChannelList, 0, &size, channels);
     if (status == Status_Success && size % sizeof(uint32_t) != 0)
         status = kIOReturnIPCError;
     if (status == Status_Success) {
@@ -384,46 +340,46 @@ status_t GetAllowedChannelList(VeltoDeviceContext *context, uint32_t *channelLis
 
 status_t GetRadioState(VeltoDeviceContext *context, uint32_t *state)
 {
-    return getChecked(context, kMethodGetRadioState, state);
+    return getChecked(context, kVeltoMethodGetRadioState, state);
 }
 
 status_t SetRadioState(VeltoDeviceContext *context, uint32_t state)
 {
-    return setChecked(context, kMethodSetRadioState, state);
+    return setChecked(context, kVeltoMethodSetRadioState, state);
 }
 
 status_t GetLinkQuality(VeltoDeviceContext *context, uint32_t *linkQuality)
 {
-    return getChecked(context, kMethodGetLinkQuality, linkQuality);
+    return getChecked(context, kVeltoMethodGetLinkQuality, linkQuality);
 }
 
 status_t GetCardState(VeltoDeviceContext *context, uint32_t *state)
 {
-    return getChecked(context, kMethodGetCardState, state);
+    return getChecked(context, kVeltoMethodGetCardState, state);
 }
 
 status_t GetNetworkType(VeltoDeviceContext *context, NDIS_802_11_NETWORK_INFRASTRUCTURE *type)
 {
-    return getChecked(context, kMethodGetNetworkType, type);
+    return getChecked(context, kVeltoMethodGetNetworkType, type);
 }
 
 status_t SetNetworkType(VeltoDeviceContext *context, NDIS_802_11_NETWORK_INFRASTRUCTURE type)
 {
     if (!context)
         return Status_InvalidContext;
-    return _setSingleScalarEnum(context, kMethodSetNetworkType, type);
+    return _setSingleScalarEnum(context, kVeltoMethodSetNetworkType, type);
 }
 
 status_t GetWEPStatus(VeltoDeviceContext *context, NDIS_802_11_WEP_STATUS *wepStatus)
 {
-    return getChecked(context, kMethodGetWEPStatus, wepStatus);
+    return getChecked(context, kVeltoMethodGetWEPStatus, wepStatus);
 }
 
 status_t SetWEPStatus(VeltoDeviceContext *context, NDIS_802_11_WEP_STATUS wepStatus)
 {
     if (!context)
         return Status_InvalidContext;
-    return _setSingleScalarEnum(context, kMethodSetWEPStatus, wepStatus);
+    return _setSingleScalarEnum(context, kVeltoMethodSetWEPStatus, wepStatus);
 }
 
 status_t GetMacAddress(VeltoDeviceContext *context, uint8_t *pucMacAddress)
@@ -436,7 +392,7 @@ status_t GetMacAddress(VeltoDeviceContext *context, uint8_t *pucMacAddress)
      * caller's buffer is left as it was. */
     uint8_t mac[6];
     IOByteCount size = sizeof mac;
-    status_t status = IOConnectMethodScalarIStructureO(context->dataPort, kMethodGetMacAddress, 0, &size, mac);
+    status_t status = IOConnectMethodScalarIStructureO(context->dataPort, kVeltoMethodGetMacAddress, 0, &size, mac);
     if (status == Status_Success && size != sizeof mac)
         status = kIOReturnIPCError;
     if (status == Status_Success)
@@ -446,13 +402,13 @@ status_t GetMacAddress(VeltoDeviceContext *context, uint8_t *pucMacAddress)
 
 status_t GetRSSI(VeltoDeviceContext *context, int32_t *plRssi)
 {
-    return getChecked(context, kMethodGetRSSI, plRssi);
+    return getChecked(context, kVeltoMethodGetRSSI, plRssi);
 }
 
 status_t GetMdcControlMode(VeltoDeviceContext *context, int16_t *pusMode)
 {
     uint32_t wide;
-    status_t status = getGeneric(context, kMethodGetMdcControlMode, pusMode ? &wide : NULL);
+    status_t status = getGeneric(context, kVeltoMethodGetMdcControlMode, pusMode ? &wide : NULL);
     if (status == Status_Success)
         *pusMode = (int16_t)(uint16_t)wide;
     return status;
@@ -460,27 +416,27 @@ status_t GetMdcControlMode(VeltoDeviceContext *context, int16_t *pusMode)
 
 status_t SetMdcControlMode(VeltoDeviceContext *context, int16_t usMode)
 {
-    return _setSingleScalarEnum(context, kMethodSetMdcControlMode, usMode);
+    return _setSingleScalarEnum(context, kVeltoMethodSetMdcControlMode, usMode);
 }
 
 status_t GetPrimaryFirmwareVersion(VeltoDeviceContext *context, uint32_t *pulVersion)
 {
-    return getGeneric(context, kMethodGetPrimaryFirmwareVersion, pulVersion);
+    return getGeneric(context, kVeltoMethodGetPrimaryFirmwareVersion, pulVersion);
 }
 
 status_t GetSecondaryFirmwareVersion(VeltoDeviceContext *context, uint32_t *pulVersion)
 {
-    return getGeneric(context, kMethodGetSecondaryFirmwareVersion, pulVersion);
+    return getGeneric(context, kVeltoMethodGetSecondaryFirmwareVersion, pulVersion);
 }
 
 status_t GetDecryptionStatus(VeltoDeviceContext *context, uint32_t *pulStatus)
 {
-    return getGeneric(context, kMethodGetDecryptionStatus, pulStatus);
+    return getGeneric(context, kVeltoMethodGetDecryptionStatus, pulStatus);
 }
 
 status_t GetAdapterState(VeltoDeviceContext *context, uint32_t *state)
 {
-    return getChecked(context, kMethodGetAdapterState, state);
+    return getChecked(context, kVeltoMethodGetAdapterState, state);
 }
 
 status_t GetAdapterID(VeltoDeviceContext *context, uint8_t *adapterID, size_t *adapterIDLength)
@@ -510,7 +466,7 @@ status_t StartScan(VeltoDeviceContext *context)
 {
     if (!context)
         return Status_InvalidContext;
-    status_t status = IOConnectMethodScalarIScalarO(context->dataPort, kMethodStartScan, 0, 0);
+    status_t status = IOConnectMethodScalarIScalarO(context->dataPort, kVeltoMethodStartScan, 0, 0);
     if (status != Status_Success)
         return status;
     context->scanResultsFetched = false;
@@ -531,7 +487,7 @@ static status_t GetScanResults(VeltoDeviceContext *context)
         context->bssidList = NULL;
     }
     uint32_t size = 0;
-    status_t status = IOConnectMethodScalarIScalarO(context->dataPort, kMethodGetScanListSize, 0, 1, &size);
+    status_t status = IOConnectMethodScalarIScalarO(context->dataPort, kVeltoMethodGetScanListSize, 0, 1, &size);
     if (status != Status_Success)
         return status;
     if (size > kVeltoMaxScanListBytes)
@@ -540,7 +496,7 @@ static status_t GetScanResults(VeltoDeviceContext *context)
     if (!list)
         return Status_Success;
     IOByteCount received = size;
-    status = IOConnectMethodScalarIStructureO(context->dataPort, kMethodGetScanList, 0, &received, list);
+    status = IOConnectMethodScalarIStructureO(context->dataPort, kVeltoMethodGetScanList, 0, &received, list);
     if (status != Status_Success) {
         free(list);
         return status;

@@ -42,13 +42,23 @@ void LoopLatencyMonitor::tick()
     }
 }
 
+void LoopLatencyMonitor::setReady()
+{
+    m_ready = true;
+    write();
+}
+
 void LoopLatencyMonitor::write()
 {
     // A reader never sees half a file: it is replaced whole.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(QStringLiteral("max_blocked_ms %1\nticks %2\n").arg(m_maxBlockedMs).arg(m_ticks).toUtf8());
+    file.write(QStringLiteral("max_blocked_ms %1\nticks %2\nready %3\n")
+                   .arg(m_maxBlockedMs)
+                   .arg(m_ticks)
+                   .arg(m_ready ? 1 : 0)
+                   .toUtf8());
     file.commit();
 }
 

@@ -36,6 +36,8 @@ namespace velto::sim {
 namespace {
 
 constexpr size_t kMaxControlConnections = 8;  // each may hold a request of up to 4 MiB
+// Tools beyond those served at once wait here for a slot.
+constexpr int kControlBacklog = 64;
 constexpr int kAcceptBackoffMs = 100;
 // A "late" reply arrives this long after the caller's call bound.
 constexpr uint32_t kLateBeyondBoundMs = 300;
@@ -69,64 +71,6 @@ struct ControlConn : Endpoint {
     bool replying = false;
 };
 
-// A listening stream socket at `path` (mode 0600); replaces a stale socket
-// but refuses one that a live daemon still serves.
-// Whether a daemon is listening at this control socket path.
-bool answersAt(const std::string &path)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    if (probe >= 0)
-        close(probe);
-    return live;
-}
-
-int listenStream(const std::string &path, std::string *error)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) {
-        *error = "socket path too long: " + path;
-        return -1;
-    }
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
-            *error = path + " exists and is not a socket";
-            return -1;
-        }
-        int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        if (probe >= 0)
-            close(probe);
-        if (live) {
-            *error = "another velto-simd already serves " + path;
-            return -1;
-        }
-        unlink(path.c_str());
-    }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        *error = std::string("socket: ") + std::strerror(errno);
-        return -1;
-    }
-    mode_t old = umask(0177);
-    int rc = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    umask(old);
-    if (rc != 0 || listen(fd, 64) != 0) {
-        *error = "cannot listen at " + path + ": " + std::strerror(errno);
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 ino_t inodeOf(const std::string &path)
 {
     struct stat st {};
@@ -143,7 +87,7 @@ void unlinkOurs(const std::string &path, ino_t inode)
 class Daemon final : public DaemonHooks {
 public:
     Daemon(std::string registry, size_t callLogLimit)
-        : registry_(std::move(registry)), servicePath_(wire::servicePath(registry_, kServiceClass)),
+        : registry_(std::move(registry)), servicePath_(wire::servicePath(registry_, kVeltoServiceClass)),
           controlPath_(registry_ + "/" + control::kSocketName), log_(callLogLimit)
     {
     }
@@ -183,7 +127,7 @@ public:
         // Refuse to run beside a live daemon before publishing anything. Only
         // connect to look: a socket listening here even briefly would tell a
         // waiting client that this daemon is ready before it published.
-        if (answersAt(controlPath_)) {
+        if (wire::answersAt(controlPath_, SOCK_STREAM)) {
             *error = "another velto-simd already serves " + controlPath_;
             return false;
         }
@@ -191,7 +135,7 @@ public:
         if (publish && !plug(error))
             return false;
         // The control socket comes last: once it answers, the daemon is ready.
-        int cfd = listenStream(controlPath_, error);
+        int cfd = wire::listenAt(controlPath_, error, SOCK_STREAM, kControlBacklog);
         if (cfd < 0) {
             unplug();
             return false;

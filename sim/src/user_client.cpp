@@ -30,24 +30,31 @@ constexpr Shape structIn(uint8_t scalars, uint16_t minIn, uint16_t maxIn)
 }
 
 struct ShapeTable {
-    Shape s[kMethodCount];
+    Shape s[kVeltoMethodCount];
     constexpr ShapeTable() : s{}
     {
-        for (uint32_t m : {kCloseAdapter, kOpenAdapter, kStartScan})
+        for (uint32_t m : {kVeltoMethodClose, kVeltoMethodOpen, kVeltoMethodStartScan})
             s[m] = scalar(0, 0);
-        for (uint32_t m : {kGetDefaultKeyId, kGetChannel, kGetPowerMode, kGetTxRate, kGetFragThreshold, kGetAuthMode,
-                           kGetLinkSignalStrength, kGetLinkState, kGetRadioState, kGetLinkQuality, kGetCardState,
-                           kGetNetworkType, kGetScanListSize, kGetWepStatus, kGetRssi, kGetMdcMode, kGetPrimaryFirmware,
-                           kGetSecondaryFirmware, kGetDecryptionStatus, kGetAdapterState})
+        for (uint32_t m : {kVeltoMethodGetDefaultKeyID, kVeltoMethodGetDSChannel, kVeltoMethodGetPSMode,
+                           kVeltoMethodGetTxRate, kVeltoMethodGetFragThresh, kVeltoMethodGetAuthentAlg,
+                           kVeltoMethodGetLinkSignalStrength, kVeltoMethodGetLinkState, kVeltoMethodGetRadioState,
+                           kVeltoMethodGetLinkQuality, kVeltoMethodGetCardState, kVeltoMethodGetNetworkType,
+                           kVeltoMethodGetScanListSize, kVeltoMethodGetWEPStatus, kVeltoMethodGetRSSI,
+                           kVeltoMethodGetMdcControlMode, kVeltoMethodGetPrimaryFirmwareVersion,
+                           kVeltoMethodGetSecondaryFirmwareVersion, kVeltoMethodGetDecryptionStatus,
+                           kVeltoMethodGetAdapterState})
             s[m] = scalar(0, 1);
-        for (uint32_t m : {kSetDefaultKeyId, kSetChannel, kSetPowerMode, kSetTxRate, kSetFragThreshold, kSetAuthMode,
-                           kSetRadioState, kSetNetworkType, kSetWepStatus, kSetMdcMode})
+        for (uint32_t m : {kVeltoMethodSetDefaultKeyID, kVeltoMethodSetDSChannel, kVeltoMethodSetPSMode,
+                           kVeltoMethodSetTxRate, kVeltoMethodSetFragThresh, kVeltoMethodSetAuthentAlg,
+                           kVeltoMethodSetRadioState, kVeltoMethodSetNetworkType, kVeltoMethodSetWEPStatus,
+                           kVeltoMethodSetMdcControlMode})
             s[m] = scalar(1, 0);
-        for (uint32_t m : {kGetSsid, kGetStationName, kGetScanList, kGetAllowedChannels, kGetMacAddress})
+        for (uint32_t m : {kVeltoMethodGetSSID, kVeltoMethodGetStationName, kVeltoMethodGetScanList,
+                           kVeltoMethodGetAllowedChannelList, kVeltoMethodGetMacAddress})
             s[m] = structOut();
-        s[kSetSsid] = structIn(0, 0, kMaxSsid);
-        s[kSetStationName] = structIn(0, 0, kMaxSsid);
-        s[kSetWepKey] = structIn(1, 5, 13);
+        s[kVeltoMethodSetSSID] = structIn(0, 0, kMaxSsid);
+        s[kVeltoMethodSetStationName] = structIn(0, 0, kMaxSsid);
+        s[kVeltoMethodSetWEPKey] = structIn(1, 5, 13);
     }
 };
 
@@ -84,7 +91,7 @@ void failReply(wire::ReplyHeader &reply, int32_t code)
 void serveRequest(Card &card, const wire::Request &request, wire::ReplyHeader &reply, uint8_t *structOut)
 {
     const wire::RequestHeader &h = request.header;
-    if (h.selector >= kMethodCount || kShapes.s[h.selector].kind == Kind::None)
+    if (h.selector >= kVeltoMethodCount || kShapes.s[h.selector].kind == Kind::None)
         return failReply(reply, kIOReturnUnsupported);
     if (!shapeFits(kShapes.s[h.selector], h))
         return failReply(reply, kIOReturnBadArgument);
@@ -102,61 +109,61 @@ void serveRequest(Card &card, const wire::Request &request, wire::ReplyHeader &r
         return true;
     };
 
-    switch (Method(h.selector)) {
-    case kOpenAdapter: card.setOpen(true); break;
-    case kCloseAdapter: card.setOpen(false); break;
-    case kGetDefaultKeyId: out = card.defaultKey(); break;
-    case kSetDefaultKeyId: ok = card.setDefaultKey(in); break;
-    case kGetChannel: out = card.channel(); break;
-    case kSetChannel: ok = card.setChannel(in); break;
-    case kGetPowerMode: out = card.powerMode(); break;
-    case kSetPowerMode: ok = card.setPowerMode(in); break;
-    case kGetSsid: ok = bytesOut(card.ssid().data(), card.ssid().size()); break;
-    case kSetSsid: card.setSsid(request.structIn, h.structInSize); break;
-    case kGetStationName: ok = bytesOut(card.stationName().data(), card.stationName().size()); break;
-    case kSetStationName: card.setStationName(request.structIn, h.structInSize); break;
-    case kGetTxRate: out = card.txRate(); break;
-    case kSetTxRate: ok = card.setTxRate(in); break;
-    case kGetFragThreshold: out = card.fragThreshold(); break;
-    case kSetFragThreshold: ok = card.setFragThreshold(in); break;
-    case kGetAuthMode: out = card.authMode(); break;
-    case kSetAuthMode: ok = card.setAuthMode(in); break;
-    case kStartScan: card.scan(); break;
-    case kGetScanList: {
+    switch (VeltoMethod(h.selector)) {
+    case kVeltoMethodOpen: card.setOpen(true); break;
+    case kVeltoMethodClose: card.setOpen(false); break;
+    case kVeltoMethodGetDefaultKeyID: out = card.defaultKey(); break;
+    case kVeltoMethodSetDefaultKeyID: ok = card.setDefaultKey(in); break;
+    case kVeltoMethodGetDSChannel: out = card.channel(); break;
+    case kVeltoMethodSetDSChannel: ok = card.setChannel(in); break;
+    case kVeltoMethodGetPSMode: out = card.powerMode(); break;
+    case kVeltoMethodSetPSMode: ok = card.setPowerMode(in); break;
+    case kVeltoMethodGetSSID: ok = bytesOut(card.ssid().data(), card.ssid().size()); break;
+    case kVeltoMethodSetSSID: card.setSsid(request.structIn, h.structInSize); break;
+    case kVeltoMethodGetStationName: ok = bytesOut(card.stationName().data(), card.stationName().size()); break;
+    case kVeltoMethodSetStationName: card.setStationName(request.structIn, h.structInSize); break;
+    case kVeltoMethodGetTxRate: out = card.txRate(); break;
+    case kVeltoMethodSetTxRate: ok = card.setTxRate(in); break;
+    case kVeltoMethodGetFragThresh: out = card.fragThreshold(); break;
+    case kVeltoMethodSetFragThresh: ok = card.setFragThreshold(in); break;
+    case kVeltoMethodGetAuthentAlg: out = card.authMode(); break;
+    case kVeltoMethodSetAuthentAlg: ok = card.setAuthMode(in); break;
+    case kVeltoMethodStartScan: card.scan(); break;
+    case kVeltoMethodGetScanList: {
         // Cut to the caller's buffer: the caller sized it from the list size.
         const auto &list = card.scanList();
         outSize = uint32_t(std::min<size_t>(list.size(), capacity));
         std::memcpy(structOut, list.data(), outSize);
         break;
     }
-    case kSetWepKey:
+    case kVeltoMethodSetWEPKey:
         ok = (h.structInSize == 5 || h.structInSize == 13) && card.setWepKey(in, request.structIn, h.structInSize);
         break;
-    case kGetLinkSignalStrength: out = card.linkSignalStrength(); break;
-    case kGetLinkState: out = card.linkState(); break;
-    case kGetAllowedChannels: {
+    case kVeltoMethodGetLinkSignalStrength: out = card.linkSignalStrength(); break;
+    case kVeltoMethodGetLinkState: out = card.linkState(); break;
+    case kVeltoMethodGetAllowedChannelList: {
         const auto &channels = card.allowedChannels();
         ok = bytesOut(channels.data(), channels.size() * sizeof(uint32_t));
         break;
     }
-    case kGetRadioState: out = card.radio(); break;
-    case kSetRadioState: ok = card.setRadio(in); break;
-    case kGetLinkQuality: out = card.linkQuality(); break;
-    case kGetCardState: out = card.cardState(); break;
-    case kGetNetworkType: out = card.networkType(); break;
-    case kSetNetworkType: ok = card.setNetworkType(in); break;
-    case kGetScanListSize: out = uint32_t(card.scanList().size()); break;
-    case kGetWepStatus: out = card.wepStatus(); break;
-    case kSetWepStatus: ok = card.setWepStatus(in); break;
-    case kGetMacAddress: ok = bytesOut(card.mac().data(), card.mac().size()); break;
-    case kGetRssi: out = uint32_t(card.rssi()); break;
-    case kGetMdcMode: out = card.mdcMode(); break;
-    case kSetMdcMode: ok = card.setMdcMode(in); break;
-    case kGetPrimaryFirmware: out = card.primaryFirmware(); break;
-    case kGetSecondaryFirmware: out = card.secondaryFirmware(); break;
-    case kGetDecryptionStatus: out = card.decryptionStatus(); break;
-    case kGetAdapterState: out = card.adapterState(); break;
-    case kMethodCount: break;
+    case kVeltoMethodGetRadioState: out = card.radio(); break;
+    case kVeltoMethodSetRadioState: ok = card.setRadio(in); break;
+    case kVeltoMethodGetLinkQuality: out = card.linkQuality(); break;
+    case kVeltoMethodGetCardState: out = card.cardState(); break;
+    case kVeltoMethodGetNetworkType: out = card.networkType(); break;
+    case kVeltoMethodSetNetworkType: ok = card.setNetworkType(in); break;
+    case kVeltoMethodGetScanListSize: out = uint32_t(card.scanList().size()); break;
+    case kVeltoMethodGetWEPStatus: out = card.wepStatus(); break;
+    case kVeltoMethodSetWEPStatus: ok = card.setWepStatus(in); break;
+    case kVeltoMethodGetMacAddress: ok = bytesOut(card.mac().data(), card.mac().size()); break;
+    case kVeltoMethodGetRSSI: out = uint32_t(card.rssi()); break;
+    case kVeltoMethodGetMdcControlMode: out = card.mdcMode(); break;
+    case kVeltoMethodSetMdcControlMode: ok = card.setMdcMode(in); break;
+    case kVeltoMethodGetPrimaryFirmwareVersion: out = card.primaryFirmware(); break;
+    case kVeltoMethodGetSecondaryFirmwareVersion: out = card.secondaryFirmware(); break;
+    case kVeltoMethodGetDecryptionStatus: out = card.decryptionStatus(); break;
+    case kVeltoMethodGetAdapterState: out = card.adapterState(); break;
+    case kVeltoMethodCount: break;
     }
     if (!ok)
         return failReply(reply, kIOReturnBadArgument);

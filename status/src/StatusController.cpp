@@ -212,7 +212,7 @@ void StatusController::attachAndJoin()
         this, [this](StartResult r) {
             if (!r.attached) {
                 velto::systemLog(QStringLiteral("Cannot initialize driver API"));
-                terminate();
+                end(ExitNoDriver);
                 return;
             }
             m_prefNets = std::move(r.prefNets);
@@ -282,7 +282,7 @@ void StatusController::pollStatus()
             if (!isPolling() && m_statusTimer)
                 return;  // quitting: the card went at an earlier poll
             if (!r.present) {
-                terminate();
+                end(ExitCardGone);
                 return;
             }
             m_snapshot = std::move(r.snapshot);
@@ -339,9 +339,14 @@ void StatusController::configure()
 
 void StatusController::terminate()
 {
+    end(ExitQuit);
+}
+
+void StatusController::end(ExitStatus status)
+{
     if (m_statusTimer)
         m_statusTimer->stop();
-    emit terminateRequested();
+    emit terminateRequested(status);
 }
 
 void StatusController::_setRadioMenuItems()

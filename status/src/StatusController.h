@@ -32,6 +32,10 @@ class DriverSession;
 class StatusController final : public QObject {
     Q_OBJECT
 public:
+    /// How the program ends: the launcher starts a new tray item when one
+    /// ended because the card went while the card is back by then.
+    enum ExitStatus { ExitQuit = 0, ExitNoDriver = 1, ExitCardGone = 3 };
+
     struct Options {
         /// Each of the two waits during start-up (the driver needs a moment
         /// after the card appears, and again after a connect).
@@ -78,13 +82,14 @@ public slots:
     void pollStatus();
     void toggleRadio();
     void configure();
-    /// Asks the application to quit (through terminateRequested()).
+    /// Asks the application to quit (through terminateRequested()): the
+    /// user's Quit.
     void terminate();
 
 signals:
     /// Emitted when the application should quit; main() connects it to
     /// QCoreApplication::quit through a queued connection.
-    void terminateRequested();
+    void terminateRequested(int exitStatus = ExitQuit);
     /// A refresh's result reached the icon and menu.
     void statusShown();
 
@@ -101,6 +106,7 @@ private:
     /// there is none.
     void showStatusItemWhenTrayAvailable();
     void tick();
+    void end(ExitStatus status);
     void attachAndJoin();
     void firstRefresh();
     void showStatus();

@@ -17,13 +17,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("VeltoStatus"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic, off by default
+    velto::LoopLatencyMonitor *latency = velto::LoopLatencyMonitor::installFromEnvironment(&app);  // diagnostic
     StatusInstance instance;
     if (!instance.takeOver())
         velto::systemLog(QStringLiteral("Cannot guard against a second tray item: ") + instance.errorString());
     QObject::connect(&instance, &StatusInstance::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     StatusController controller;
-    QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::quit,
+    // The exit status tells the launcher why the tray item ended.
+    QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
 
     QString error;
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     controller.setMenu(menu.get());
+    if (latency)
+        QObject::connect(&controller, &StatusController::statusShown, latency,
+                         &velto::LoopLatencyMonitor::setReady, Qt::SingleShotConnection);
     controller.awakeFromNib();
     return QApplication::exec();
 }

@@ -2,6 +2,8 @@
 // stand-in "status application" (start_recorder) that records each start.
 #include "SimDaemon.h"
 
+#include <velto/veltoMethods.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +36,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr uint32_t kPresenceMethod = 43;
 
 struct Record {
     pid_t pid = 0;
@@ -80,7 +80,7 @@ size_t probes(SimDaemon &sim)
 {
     const auto calls = sim.calls();
     return size_t(std::count_if(calls.begin(), calls.end(),
-                                [](const velto::test::CallRecord &c) { return c.method == kPresenceMethod; }));
+                                [](const velto::test::CallRecord &c) { return c.method == kVeltoMethodGetAdapterState; }));
 }
 
 // Children of `parent` that have ended but were not collected.
@@ -193,6 +193,7 @@ protected:
         recordFile = dir + "/starts.log";
         setenv("VELTO_RECORD_FILE", recordFile.c_str(), 1);
         unsetenv("VELTO_RECORD_LINGER_MS");
+        unsetenv("VELTO_RECORD_EXIT_STATUS");
         setenv("VELTO_STATD_INTERVAL_MS", "100", 1);
     }
     void TearDown() override
@@ -398,6 +399,32 @@ TEST_F(LauncherTest, DetachedDaemonKeepsARelativeRegistry)
     ASSERT_GT(daemonPid, 1);
     EXPECT_EQ(::kill(daemonPid, SIGTERM), 0);
     EXPECT_TRUE(waitFor([&] { return ::kill(daemonPid, 0) != 0; }, 5s));
+}
+
+// The status application quits with status 3 when it saw the card go; when
+// the card is back before a check saw it absent, the launcher starts a new
+// one. After any other end (the user's Quit) it waits for a replug.
+TEST_F(LauncherTest, StartsAgainAfterACardGoneExitWhileTheCardIsBack)
+{
+    SimDaemon sim(velto::test::demoScenarioPath());
+    const std::string app = standIn("VeltoStatus");
+    struct Case {
+        const char *exitStatus;
+        size_t startsInASecond;
+    };
+    for (const Case &c : {Case{"3", 2}, Case{"0", 1}, Case{"1", 1}}) {
+        std::remove(recordFile.c_str());
+        setenv("VELTO_RECORD_EXIT_STATUS", c.exitStatus, 1);
+        setenv("VELTO_RECORD_LINGER_MS", "150", 1);
+        StatD statd({"-f", app});
+        ASSERT_TRUE(waitFor([&] { return !records().empty(); }, 5s));
+        std::this_thread::sleep_for(1000ms);  // ten checks
+        if (c.startsInASecond > 1) {
+            EXPECT_GE(records().size(), c.startsInASecond) << "exit status " << c.exitStatus;
+        } else {
+            EXPECT_EQ(records().size(), c.startsInASecond) << "exit status " << c.exitStatus;
+        }
+    }
 }
 
 } // namespace

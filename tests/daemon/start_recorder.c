@@ -4,7 +4,8 @@
  *     <pid> TAB <parent pid> TAB <argv[0]> [TAB <argv[1]> ...] NEWLINE
  *
  * in one write, then exits at once (so its parent has a child to reap), or
- * after $VELTO_RECORD_LINGER_MS milliseconds. */
+ * after $VELTO_RECORD_LINGER_MS milliseconds, with $VELTO_RECORD_EXIT_STATUS
+ * (default 0). */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,5 +39,6 @@ int main(int argc, char **argv)
         struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
         nanosleep(&t, NULL);
     }
-    return 0;
+    const char *exitStatus = getenv("VELTO_RECORD_EXIT_STATUS");
+    return exitStatus && *exitStatus ? atoi(exitStatus) : 0;
 }

@@ -250,17 +250,17 @@ TEST_F(DriverTest, SetCallsSendTheirValuesOnTheWire)
 
     auto calls = sim.calls();
     ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(calls[0].method, 23u);
+    EXPECT_EQ(calls[0].method, uint32_t(kVeltoMethodSetWEPKey));
     EXPECT_EQ(calls[0].scalars, std::vector<uint32_t>{2});
     EXPECT_EQ(calls[0].inputHex, "0102030405060708090a0b0c0d");
-    EXPECT_EQ(calls[1].method, 35u);
+    EXPECT_EQ(calls[1].method, uint32_t(kVeltoMethodSetWEPStatus));
     EXPECT_EQ(calls[1].scalars, std::vector<uint32_t>{0});
     EXPECT_EQ(calls[2].scalars, std::vector<uint32_t>{1});
-    EXPECT_EQ(calls[3].method, 39u);
+    EXPECT_EQ(calls[3].method, uint32_t(kVeltoMethodSetMdcControlMode));
     EXPECT_EQ(calls[3].scalars, std::vector<uint32_t>{0xffffffffu});  // sign-extended
-    EXPECT_EQ(calls[4].method, 6u);
+    EXPECT_EQ(calls[4].method, uint32_t(kVeltoMethodSetDSChannel));
     EXPECT_EQ(calls[4].scalars, std::vector<uint32_t>{11});
-    EXPECT_EQ(calls[5].method, 12u);
+    EXPECT_EQ(calls[5].method, uint32_t(kVeltoMethodSetSSID));
     EXPECT_TRUE(calls[5].scalars.empty());
     EXPECT_EQ(calls[5].inputHex, "63616665");
 
@@ -343,7 +343,8 @@ TEST_F(DriverTest, ScanIsFetchedOnceAndHeld)
     uint32_t count = 0;
     ASSERT_EQ(GetScanItemCount(&ctx, &count), Status_Success);
     EXPECT_EQ(count, 3u);  // the demo scenario has three networks in range
-    EXPECT_EQ(methodsCalled(sim), (std::vector<uint32_t>{21, 33, 22}));
+    EXPECT_EQ(methodsCalled(sim), (std::vector<uint32_t>{kVeltoMethodStartScan, kVeltoMethodGetScanListSize,
+                                                         kVeltoMethodGetScanList}));
     EXPECT_FALSE(ctx.scanStarted);
     EXPECT_TRUE(ctx.scanResultsFetched);
 
@@ -401,7 +402,8 @@ TEST_F(RawListTest, SizeLimitIs5120Bytes)
     EXPECT_EQ(GetScanItemCount(&ctx, &count), Status_NoScanResults);
     EXPECT_TRUE(ctx.scanStarted);
     EXPECT_EQ(GetScanItemCount(&ctx, &count), Status_NoScanResults);
-    EXPECT_EQ(methodsCalled(sim), (std::vector<uint32_t>{33, 33}));  // asked again, never fetched
+    // Asked again, never fetched.
+    EXPECT_EQ(methodsCalled(sim), (std::vector<uint32_t>{kVeltoMethodGetScanListSize, kVeltoMethodGetScanListSize}));
 
     std::vector<ItemSpec> items(49, ItemSpec{"n", 1, 1});
     auto full = bssidList(49, items);

@@ -207,6 +207,8 @@ LoopLatency readLoopLatency(const std::string &path)
             out.maxBlockedMs = value;
         else if (key == "ticks")
             out.ticks = value;
+        else if (key == "ready")
+            out.ready = value != 0;
     }
     return out;
 }

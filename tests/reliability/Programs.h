@@ -63,6 +63,7 @@ int openFds(pid_t pid);    // entries of /proc/PID/fd, -1 when unreadable
 struct LoopLatency {
     long maxBlockedMs = -1;
     long ticks = -1;
+    bool ready = false;  // the program said its start-up is over
 };
 LoopLatency readLoopLatency(const std::string &path);
 

@@ -117,7 +117,7 @@ TEST(Load, ManyClientsAtOnceLoseNoCall)
                     {"VELTO_LOOP_LATENCY_FILE", dir.file("status.latency")}},
                    dir.file("status.log"));
     ASSERT_TRUE(velto::test::waitUntil(
-        [&] { return velto::test::readLoopLatency(dir.file("status.latency")).ticks > 0; }, 15000))
+        [&] { return velto::test::readLoopLatency(dir.file("status.latency")).ready; }, 15000))
         << velto::test::readFile(dir.file("status.log"));
 
     Expected expected{{0x00, 0x0a, 0x95, 0x5e, 0x71, 0x02}, 0x00010803, 0x00010802, 11};

@@ -5,6 +5,8 @@
 #include "Programs.h"
 #include "SimDaemon.h"
 
+#include <velto/veltoMethods.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,6 +318,41 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
     EXPECT_EQ(daemon.stop(), SIGTERM) << "veltoStatD ends by SIGTERM";
 }
 
+// Bounces shorter than the launcher's check: the tray item sees the card go
+// and quits, the launcher never sees the absence. A new tray item must come
+// every time (the launcher restarts one that quit because the card went),
+// and only one.
+TEST(Churn, ShortBouncesNeverLeaveTheUserWithoutATrayItem)
+{
+    SimDaemon sim(demoScenarioPath());
+    TempDir dir;
+    auto env = guiEnv(dir);
+    env["VELTO_STATD_INTERVAL_MS"] = "";  // the real interval
+    Program daemon({VELTO_STATD_PATH, "-f", VELTO_STATUS_PATH}, env, dir.file("daemon.log"));
+    ASSERT_GT(daemon.pid(), 0);
+    LaunchWatch watch(daemon.pid());
+    ASSERT_TRUE(waitUntil([&] { return watch.living() == 1; }, 5000)) << logTail(dir.file("daemon.log"));
+    int without = 0;
+    for (int bounce = 0; bounce < 8; ++bounce) {
+        // Past its start-up waits, the tray item polls and sees every absence.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        const size_t before = watch.launches().size();
+        sim.ctlOk({"unplug"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(330));
+        sim.ctlOk({"plug"});
+        // The old one quits at its next poll; its successor comes at the
+        // launcher's next check.
+        const bool replaced = waitUntil([&] { return watch.launches().size() > before && watch.living() == 1; }, 4000);
+        const bool oldStayed = watch.launches().size() == before && watch.living() == 1;
+        if (!replaced && !oldStayed)
+            ++without;
+        EXPECT_LE(watch.living(), 1u) << "two tray items after bounce " << bounce;
+    }
+    std::printf("short bounces: %d of 8 left no tray item; %zu launches\n", without, watch.launches().size());
+    EXPECT_EQ(without, 0) << logTail(dir.file("daemon.log"));
+    EXPECT_EQ(daemon.stop(), SIGTERM);
+}
+
 // What one fault test runs: veltoStatD (short checks), the pane in
 // velto-prefs, and a VeltoStatus of our own (to see its exit status and event
 // loop). Ours starts after the daemon's has: a newer VeltoStatus takes over
@@ -359,7 +396,7 @@ struct Suite {
         ASSERT_TRUE(waitUntil([&] { return readFile(dir.file("pane.log")).find("first status shown") != std::string::npos; },
                               15000))
             << logs();
-        ASSERT_TRUE(waitUntil([&] { return statusLoop().ticks > 0; }, 15000)) << logs();
+        ASSERT_TRUE(waitUntil([&] { return statusLoop().ready; }, 15000)) << logs();
         ASSERT_TRUE(waitUntil([&] { return launches->living() == 0; }, 15000))
             << "the daemon's VeltoStatus did not give way to ours\n" << logs();
         ASSERT_TRUE(status->running()) << logs();
@@ -390,7 +427,8 @@ TEST(DeadDriver, ProgramsNoticeAKilledDriverAndTakeUpARestartedOne)
     int status = -1;
     ASSERT_TRUE(suite.status->waitForExit(3000, &status)) << "VeltoStatus still running\n" << suite.logs();
     const double statusQuitMs = msSince(killed);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << suite.logs();
+    // Exit status 3: it quit because the card went.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait status " << status << "\n" << suite.logs();
     EXPECT_LE(statusQuitMs, 1600);
     // The pane lives on and keeps answering; it noticed the card gone at its
     // tick (else it would not attach again below: a pane that still
@@ -400,10 +438,9 @@ TEST(DeadDriver, ProgramsNoticeAKilledDriverAndTakeUpARestartedOne)
 
     sim.restart();
     const auto restarted = Clock::now();
-    // The pane attaches again: it starts a scan (method 21), which only the
-    // pane does.
-    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, 21); }, 4000)) << "the pane did not attach again\n"
-                                                                       << suite.logs();
+    // The pane attaches again: it starts a scan, which only the pane does.
+    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, kVeltoMethodStartScan); }, 4000))
+        << "the pane did not attach again\n" << suite.logs();
     const double paneBackMs = msSince(restarted);
     EXPECT_TRUE(waitUntil([&] { return suite.launches->launches().size() > launchesBefore; }, 3000))
         << "veltoStatD did not start VeltoStatus again\n" << suite.logs();
@@ -452,10 +489,12 @@ TEST(HungDriver, CallsStayBoundedWhileTheDriverIsStoppedAndResumeAfter)
     // quits at a tick, cleanly.
     int status = -1;
     ASSERT_TRUE(suite.status->waitForExit(100, &status)) << "VeltoStatus still running\n" << suite.logs();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << suite.logs();
+    // Exit status 3: it quit because the card went.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait status " << status << "\n" << suite.logs();
 
     // After SIGCONT: the pane attaches again and veltoStatD starts VeltoStatus.
-    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, 21); }, 4000)) << "the pane did not resume\n" << suite.logs();
+    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, kVeltoMethodStartScan); }, 4000))
+        << "the pane did not resume\n" << suite.logs();
     const double paneBackMs = msSince(resumed);
     EXPECT_TRUE(waitUntil([&] { return suite.launches->launches().size() > launchesBefore; }, 3000))
         << "veltoStatD did not start VeltoStatus again\n" << suite.logs();
@@ -519,12 +558,12 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
             << logTail(dir.file("pane.log"));
         // VeltoStatus past its start-up (prefs read, network joined): its
         // event loop runs.
-        EXPECT_TRUE(waitUntil([&] { return readLoopLatency(dir.file("status.latency")).ticks > 0; }, 15000))
+        EXPECT_TRUE(waitUntil([&] { return readLoopLatency(dir.file("status.latency")).ready; }, 15000))
             << logTail(dir.file("status.log"));
         EXPECT_TRUE(status.running()) << logTail(dir.file("status.log"));
         std::printf("damaged preferences (%s): VeltoStatus resident %ld kB\n", what.c_str(), rssKb(status.pid()));
         for (const auto &c : sim.calls()) {
-            if (c.method == 12) {  // set the network name: the start-up join
+            if (c.method == kVeltoMethodSetSSID) {  // the start-up join
                 EXPECT_EQ(c.inputHex, "486172626f7572") << "joined a network not in the file";
             }
         }

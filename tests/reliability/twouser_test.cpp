@@ -9,6 +9,7 @@
 #include "Requires.h"
 
 #include "velto/PreferredNetworks.h"
+#include "velto/veltoMethods.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -180,7 +181,7 @@ protected:
                               5000))
             << readFile(top + "/attacker.log");
         ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-        ASSERT_EQ(chmod((folder + "/com_corvane_velto2USB").c_str(), 0777), 0);
+        ASSERT_EQ(chmod((folder + "/" kVeltoServiceClass).c_str(), 0777), 0);
         attackerFolder = folder;
     }
     // What the fake driver was asked.

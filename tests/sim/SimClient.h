@@ -4,14 +4,13 @@
 #define VELTO_TEST_SIM_CLIENT_H
 
 #include <velto/iokit.h>
+#include <velto/veltoMethods.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace velto::test {
-
-constexpr const char *kServiceClass = "com_corvane_velto2USB";
 
 // The first published adaptor service, 0 when none (VELTO_REGISTRY decides
 // where to look).
@@ -20,7 +19,7 @@ inline io_service_t findService()
     mach_port_t master = 0;
     IOMasterPort(MACH_PORT_NULL, &master);
     io_iterator_t it = 0;
-    if (IOServiceGetMatchingServices(master, IOServiceMatching(kServiceClass), &it) != kIOReturnSuccess)
+    if (IOServiceGetMatchingServices(master, IOServiceMatching(kVeltoServiceClass), &it) != kIOReturnSuccess)
         return 0;
     io_service_t service = IOIteratorNext(it);
     IOObjectRelease(it);

@@ -39,7 +39,7 @@ bool exists(const std::string &path)
 
 std::string servicePath(const SimDaemon &sim)
 {
-    return velto::wire::servicePath(sim.registry(), velto::test::kServiceClass);
+    return velto::wire::servicePath(sim.registry(), kVeltoServiceClass);
 }
 
 long msSince(Clock::time_point start)

@@ -6,6 +6,8 @@
 
 #include "SimDaemon.h"
 
+#include <velto/veltoMethods.h>
+
 #include "velto/PreferredNetworks.h"
 #include "velto/VeltoNIC.h"
 #include "velto/WEPKey.h"
@@ -32,9 +34,6 @@
 using velto::test::SimDaemon;
 
 namespace {
-
-constexpr uint32_t kSetSSID = 12;
-constexpr uint32_t kSetRadio = 28;
 
 const char *const kImageNames[] = {
     "signalNone", "signalPoor", "signalPoorNotAssoc", "signalFair", "signalFairNotAssoc",
@@ -223,7 +222,7 @@ void StatusControllerTest::startupJoinsFirstPreferredNetworkAndFillsTheMenu()
     start();
 
     // Only the first network is joined, once.
-    const auto joins = callsOf(*sim, kSetSSID);
+    const auto joins = callsOf(*sim, kVeltoMethodSetSSID);
     QCOMPARE(joins.size(), size_t(1));
     QCOMPARE(QString::fromStdString(joins[0].inputHex), hexOf("Lighthouse"));
     QCOMPARE(ctl->prefNets().size(), size_t(3));
@@ -281,7 +280,7 @@ void StatusControllerTest::noConnectWithoutUsablePreferences()
     }
     start();
     QVERIFY(ctl->prefNets().empty());
-    QVERIFY(callsOf(*sim, kSetSSID).empty());
+    QVERIFY(callsOf(*sim, kVeltoMethodSetSSID).empty());
     QVERIFY(ctl->isPolling());
     QCOMPARE(title(1), QStringLiteral("Network: ") + ctl->snapshot().netProps->name());
 }
@@ -390,11 +389,11 @@ void StatusControllerTest::toggleRadio()
     ctlOk({"set", "radio", initial.toStdString()});
     start();
     if (switchFails)
-        ctlOk({"fail", std::to_string(kSetRadio), "0x1004"});
+        ctlOk({"fail", std::to_string(kVeltoMethodSetRadioState), "0x1004"});
     sim->resetCalls();
     ctl->toggleRadio();
     QTRY_VERIFY_WITH_TIMEOUT(!ctl->isBusy(), 5000);
-    const auto switches = callsOf(*sim, kSetRadio);
+    const auto switches = callsOf(*sim, kVeltoMethodSetRadioState);
     QCOMPARE(switches.size(), size_t(1));
     QCOMPARE(switches[0].scalars, std::vector<uint32_t>{sent});
     QCOMPARE(title(2), stateLine);
@@ -426,7 +425,7 @@ void StatusControllerTest::menuWorksFromTheKeyboard()
     QVERIFY(QTest::qWaitForWindowExposed(m));
     QTest::keyClick(m, Qt::Key_O);
     QTRY_COMPARE(title(3), tr_("TurnCardOnStr"));
-    QCOMPARE(callsOf(*sim, kSetRadio).back().scalars, std::vector<uint32_t>{0});
+    QCOMPARE(callsOf(*sim, kVeltoMethodSetRadioState).back().scalars, std::vector<uint32_t>{0});
 
     // Quit by its mnemonic; the command asks the application to end.
     QSignalSpy quit(ctl.get(), &StatusController::terminateRequested);

@@ -1,10 +1,11 @@
 #include "SimDaemon.h"
 
-#include <gtest/gtest.h>
+#include <velto/iokit_wire.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -29,6 +30,25 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = std::chrono::seconds(5);
 constexpr int kStopTimeoutMs = 2000;
 constexpr const char *kControlSocket = "velto-simd.control";
+
+// Without an adapter's hooks nothing would record a failure: stop the
+// program rather than let it pass.
+void abortOnFailure(const char *file, int line, const std::string &message)
+{
+    std::fprintf(stderr, "%s:%d: velto-simd fixture: %s (no test framework hooks installed; aborting)\n", file,
+                 line, message.c_str());
+    std::fflush(nullptr);
+    std::abort();
+}
+
+std::string noTestName()
+{
+    return {};
+}
+
+constinit FailureHooks hooks{abortOnFailure, noTestName};
+
+#define VELTO_SIM_FAIL(message) hooks.fail(__FILE__, __LINE__, (message))
 
 // Spawns `argv` with a clean signal state; stdout to `outFd` when >= 0.
 pid_t spawn(const std::vector<std::string> &args, int outFd, int errFd)
@@ -59,7 +79,7 @@ pid_t spawn(const std::vector<std::string> &args, int outFd, int errFd)
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(rc);
+        VELTO_SIM_FAIL("cannot start " + args[0] + ": " + std::strerror(rc));
         return 0;
     }
     return pid;
@@ -67,16 +87,7 @@ pid_t spawn(const std::vector<std::string> &args, int outFd, int errFd)
 
 bool controlAnswers(const std::string &registry)
 {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string path = registry + "/" + kControlSocket;
-    std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
+    return wire::answersAt(registry + "/" + kControlSocket, SOCK_STREAM);
 }
 
 void removeTree(const std::string &dir)
@@ -134,6 +145,13 @@ bool parseCall(const std::string &line, CallRecord &out)
 
 }  // namespace
 
+FailureHooks setFailureHooks(const FailureHooks &next)
+{
+    FailureHooks previous = hooks;
+    hooks = next;
+    return previous;
+}
+
 std::string demoScenarioPath()
 {
     return VELTO_SIM_DEMO_SCENARIO;
@@ -147,7 +165,7 @@ SimDaemon::SimDaemon(const std::string &scenario, bool unplugged) : scenario_(sc
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {
-        ADD_FAILURE() << "mkdtemp " << templ << ": " << std::strerror(errno);
+        VELTO_SIM_FAIL("mkdtemp " + templ + ": " + std::strerror(errno));
         return;
     }
     registry_ = buf.data();
@@ -176,11 +194,11 @@ void SimDaemon::start()
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = 0;
-            ADD_FAILURE() << "velto-simd exited at start with status " << status;
+            VELTO_SIM_FAIL("velto-simd exited at start with wait status " + std::to_string(status));
             return;
         }
         if (Clock::now() > deadline) {
-            ADD_FAILURE() << "velto-simd did not answer on " << registry_ << " within 5 s";
+            VELTO_SIM_FAIL("velto-simd did not answer on " + registry_ + " within 5 s");
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -188,23 +206,34 @@ void SimDaemon::start()
 }
 
 // With VELTO_CALL_DUMP_DIR set, every call the daemon received is appended
-// to a file per daemon (named after the running test), so that the calls of
-// whole test runs can be compared before and after a change.
+// to a file per daemon, so that the calls of whole test runs can be compared
+// before and after a change. The file is named after the program (and the
+// running test, where the framework names it) and numbered in the order the
+// daemons first dump: the first free number in the folder, so that a program
+// run one test at a time names its files as a run of the whole program does.
 void SimDaemon::dumpCalls()
 {
     const char *dir = std::getenv("VELTO_CALL_DUMP_DIR");
     if (!dir || !*dir || !pid_)
         return;
     if (dumpName_.empty()) {
-        static int serial = 0;
         std::string name = program_invocation_short_name;
-        if (const auto *info = ::testing::UnitTest::GetInstance()->current_test_info())
-            name += std::string(".") + info->test_suite_name() + "." + info->name();
-        name += "." + std::to_string(++serial);
+        if (const std::string test = hooks.testName(); !test.empty())
+            name += "." + test;
         for (char &c : name)
             if (c == '/' || c == ' ')
                 c = '_';
-        dumpName_ = std::string(dir) + "/" + name + ".calls";
+        for (int serial = 1; dumpName_.empty(); ++serial) {
+            const std::string path = std::string(dir) + "/" + name + "." + std::to_string(serial) + ".calls";
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                close(fd);
+                dumpName_ = path;
+            } else if (errno != EEXIST) {
+                VELTO_SIM_FAIL("cannot create a call dump in " + std::string(dir) + ": " + std::strerror(errno));
+                return;
+            }
+        }
     }
     std::string text;
     if (ctl({"calls"}, &text) == 0)
@@ -229,7 +258,7 @@ SimDaemon::~SimDaemon()
             std::cerr << "SimDaemon: velto-simd did not stop within 2 s of SIGTERM; killed\n";
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             // A crash or a sanitizer report during the test ends up here.
-            ADD_FAILURE() << "velto-simd ended with wait status " << status;
+            VELTO_SIM_FAIL("velto-simd ended with wait status " + std::to_string(status));
         }
     }
     if (!registry_.empty())
@@ -274,7 +303,7 @@ int SimDaemon::ctl(const std::vector<std::string> &args, std::string *out)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        VELTO_SIM_FAIL(std::string("pipe: ") + std::strerror(errno));
         return -1;
     }
     std::vector<std::string> argv{VELTO_SIMCTL_PATH, "--registry", registry_};
@@ -310,7 +339,7 @@ std::string SimDaemon::ctlOk(const std::vector<std::string> &args)
         std::string joined;
         for (const auto &a : args)
             joined += " " + a;
-        ADD_FAILURE() << "velto-simctl" << joined << " exited with status " << status;
+        VELTO_SIM_FAIL("velto-simctl" + joined + " exited with status " + std::to_string(status));
     }
     return out;
 }
@@ -332,7 +361,7 @@ std::vector<CallRecord> SimDaemon::calls()
         if (parseCall(line, r))
             records.push_back(std::move(r));
         else
-            ADD_FAILURE() << "unexpected line from velto-simctl calls: " << line;
+            VELTO_SIM_FAIL("unexpected line from velto-simctl calls: " + line);
     }
     return records;
 }

@@ -1,5 +1,14 @@
 // Runs the simulated adaptor driver (velto-simd) as a real process for a
 // test, on a private registry folder, and drives it with velto-simctl.
+//
+// The fixture belongs to no test framework: it hands every failure it finds
+// (a simulator that does not start, a control command that fails, a
+// simulator that does not end cleanly) to the failure hooks of the process.
+// A test program links the adapter of its framework, which installs them:
+// VeltoSimFixtureGTest (a GoogleTest failure of the running test) or
+// VeltoSimFixtureQtTest (a Qt Test failure of the running test function).
+// A program without an adapter aborts at the first failure, so that a
+// failure can never leave a test program passing.
 #ifndef VELTO_TEST_SIM_DAEMON_H
 #define VELTO_TEST_SIM_DAEMON_H
 
@@ -16,6 +25,18 @@ struct CallRecord {
     std::string inputHex;
 };
 
+// How a test framework takes the fixture's failures. `fail` records a
+// failure of the running test (file and line name the fixture's check);
+// `testName` names the running test for call dumps ("" when the program's
+// name and a serial number are enough).
+struct FailureHooks {
+    void (*fail)(const char *file, int line, const std::string &message);
+    std::string (*testName)();
+};
+// Installs the hooks for the whole process (adapters do this as the program
+// starts); returns the previous ones.
+FailureHooks setFailureHooks(const FailureHooks &hooks);
+
 class SimDaemon {
 public:
     // Starts velto-simd as a real process on a fresh private registry folder
@@ -24,12 +45,12 @@ public:
     // scenario: path of a JSON scenario; "" is the simulator's built-in
     // default card (radio on, infrastructure mode, no name set) with no
     // networks in range. Use demoScenarioPath() for the demo.
-    // A daemon that fails to start records a GoogleTest failure.
+    // A daemon that fails to start is a failure (pid() stays 0).
     explicit SimDaemon(const std::string &scenario = "", bool unplugged = false);
     // SIGCONT (should it be stopped) and SIGTERM, wait, remove the folder;
     // SIGKILL if it does not exit within 2 s. Restores VELTO_REGISTRY.
     // A daemon that did not exit with status 0 (it crashed, or a sanitizer
-    // reported) records a GoogleTest failure.
+    // reported) is a failure.
     ~SimDaemon();
     SimDaemon(const SimDaemon &) = delete;
     SimDaemon &operator=(const SimDaemon &) = delete;
@@ -41,8 +62,7 @@ public:
     // no shell) on this registry; returns its exit status, stdout into *out
     // if given. Its stderr goes to this process's stderr.
     int ctl(const std::vector<std::string> &args, std::string *out = nullptr);
-    // Like ctl but records a GoogleTest failure (ADD_FAILURE) when the status
-    // is non-zero; returns stdout.
+    // Like ctl, but a non-zero status is a failure; returns stdout.
     std::string ctlOk(const std::vector<std::string> &args);
     std::vector<CallRecord> calls();  // parsed `calls`
     void resetCalls();

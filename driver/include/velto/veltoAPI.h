@@ -32,6 +32,7 @@
 #include <stdint.h>
 
 #include <velto/iokit.h>
+#include <velto/veltoMethods.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -47,9 +48,6 @@ enum {
     Status_NoScanResults = 4,
     Status_InvalidItemIndex = 5
 };
-
-/* The driver's service class, matched in the registry. */
-#define kVeltoServiceClass "com_corvane_velto2USB"
 
 typedef enum {
     Ndis802_11IBSS = 0,

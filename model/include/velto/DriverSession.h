@@ -2,16 +2,21 @@
 
 #include "velto/VeltoNIC.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
-class QThread;
+class QSocketNotifier;
 
 namespace velto::io {
 class CallCancel;
@@ -25,7 +30,10 @@ class CallCancel;
 /// the worker thread ever touches the controller.
 ///
 /// Results are values (copies, see NicSnapshot), never references into the
-/// controller. Use from one thread: the one that created the session.
+/// controller. Jobs and results cross between the threads through queues
+/// under a lock, and no Qt object crosses: the worker wakes the front end's
+/// event loop through a descriptor. Use from one thread: the one that
+/// created the session.
 class DriverSession final : public QObject {
     Q_OBJECT
 public:
@@ -41,20 +49,13 @@ public:
     template <typename Result>
     void post(std::function<Result(VeltoNIC &)> job, QObject *receiver, std::function<void(Result)> done)
     {
-        ++m_pending;
-        QPointer<QObject> to(receiver);
-        const bool anyReceiver = receiver == nullptr;
-        enqueue([this, job = std::move(job), done = std::move(done), to, anyReceiver]() mutable {
-            auto result = std::make_shared<Result>(job(*m_nic));
-            QMetaObject::invokeMethod(
-                this,
-                [this, result, done = std::move(done), to, anyReceiver]() mutable {
-                    const bool deliver = !m_stopping && (anyReceiver || to) && done;
-                    if (deliver)
-                        done(std::move(*result));
-                    finished();
-                },
-                Qt::QueuedConnection);
+        Waiting waiting{QPointer<QObject>(receiver), receiver == nullptr, nullptr};
+        if (done)
+            waiting.deliver = [done = std::move(done)](std::shared_ptr<void> result) {
+                done(std::move(*std::static_pointer_cast<Result>(result)));
+            };
+        enqueue(std::move(waiting), [job = std::move(job)](VeltoNIC &nic) -> std::shared_ptr<void> {
+            return std::make_shared<Result>(job(nic));
         });
     }
 
@@ -62,28 +63,56 @@ public:
     void post(std::function<void(VeltoNIC &)> job, QObject *receiver = nullptr, std::function<void()> done = {});
 
     /// Jobs posted and not finished yet.
-    int pending() const { return m_pending; }
-    bool isBusy() const { return m_pending > 0; }
+    int pending() const { return int(m_waiting.size()); }
+    bool isBusy() const { return !m_waiting.empty(); }
 
     /// Drops the jobs not yet started, ends the driver call in flight at once
     /// (velto::io::CallCancel) and waits for the worker: at most about one
     /// call bound. No result is delivered afterwards and every later post is
     /// ignored. Called by the destructor; safe to call twice.
     void stop();
-    bool isStopped() const { return m_stopping; }
+    bool isStopped() const { return m_stopped; }
 
 signals:
     /// Every job posted so far has finished and its result was delivered.
     void idle();
 
 private:
-    void enqueue(std::function<void()> work);
-    void finished();
+    using Work = std::function<std::shared_ptr<void>(VeltoNIC &)>;
+    struct Waiting {
+        QPointer<QObject> receiver;
+        bool anyReceiver;
+        std::function<void(std::shared_ptr<void>)> deliver;
+    };
+    struct Job {
+        uint64_t id;
+        Work work;
+    };
+    struct Done {
+        uint64_t id;
+        std::shared_ptr<void> result;
+    };
 
-    std::unique_ptr<VeltoNIC> m_nic;
+    void enqueue(Waiting waiting, Work work);
+    void runWorker();
+    void deliverResults();
+
+    // Front end's thread only.
+    std::map<uint64_t, Waiting> m_waiting;
+    uint64_t m_nextId = 0;
+    bool m_stopped = false;
+    QSocketNotifier *m_wake = nullptr;
+
+    // Shared, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    std::vector<Done> m_results;
+    bool m_stopping = false;
+    bool m_workerEnded = false;
+
+    int m_wakeFd = -1;  // written by the worker when a result is in
     std::unique_ptr<velto::io::CallCancel> m_cancel;
-    QThread *m_thread = nullptr;
-    QObject *m_worker = nullptr;  // lives on m_thread
-    std::atomic<bool> m_stopping{false};
-    int m_pending = 0;
+    std::unique_ptr<VeltoNIC> m_nic;  // worker thread only, once started
+    std::thread m_worker;
 };

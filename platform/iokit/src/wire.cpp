@@ -61,7 +61,20 @@ static bool fillAddress(const std::string &path, sockaddr_un &addr)
     return true;
 }
 
-int listenAt(const std::string &path, std::string *error)
+bool answersAt(const std::string &path, int type)
+{
+    sockaddr_un addr;
+    if (!fillAddress(path, addr))
+        return false;
+    int probe = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    bool live = connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    close(probe);
+    return live;
+}
+
+int listenAt(const std::string &path, std::string *error, int type, int backlog)
 {
     sockaddr_un addr;
     if (!fillAddress(path, addr)) {
@@ -74,17 +87,13 @@ int listenAt(const std::string &path, std::string *error)
             *error = path + " exists and is not a socket";
             return -1;
         }
-        int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        if (probe >= 0)
-            close(probe);
-        if (live) {
+        if (answersAt(path, type)) {
             *error = path + " is already served by another process";
             return -1;
         }
-        unlink(path.c_str());  // left behind by a driver that died
+        unlink(path.c_str());  // left behind by a process that died
     }
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int fd = socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         *error = std::string("socket: ") + std::strerror(errno);
         return -1;
@@ -92,12 +101,17 @@ int listenAt(const std::string &path, std::string *error)
     // The registry folder is already closed to others; chmod rather than
     // umask, which would change the whole process's mask.
     if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
-        listen(fd, SOMAXCONN) != 0) {
+        listen(fd, backlog) != 0) {
         *error = "cannot listen at " + path + ": " + std::strerror(errno);
         close(fd);
         return -1;
     }
     return fd;
+}
+
+int listenAt(const std::string &path, std::string *error)
+{
+    return listenAt(path, error, SOCK_SEQPACKET, SOMAXCONN);
 }
 
 }  // namespace velto::wire

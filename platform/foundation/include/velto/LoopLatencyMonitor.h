@@ -5,6 +5,7 @@
 // exit with
 //     max_blocked_ms <longest lateness since the loop started>
 //     ticks <timeouts seen so far>
+//     ready <1 once the program said its start-up is over, else 0>
 // The time before the first timeout (start-up work before exec()) is not
 // counted: only the running loop is measured.
 #ifndef VELTO_LOOP_LATENCY_MONITOR_H
@@ -31,6 +32,9 @@ public:
 
     qint64 maxBlockedMs() const { return m_maxBlockedMs; }
     qint64 ticks() const { return m_ticks; }
+    // The program's start-up is over (its event loop runs from the start,
+    // so ticks alone do not tell).
+    void setReady();
     void write();
 
 private:
@@ -43,6 +47,7 @@ private:
     qint64 m_lastWrite = -1;
     qint64 m_maxBlockedMs = 0;
     qint64 m_ticks = 0;
+    bool m_ready = false;
 };
 
 } // namespace velto

@@ -71,10 +71,17 @@ ReplyCheck decodeReply(const void *message, size_t length, uint32_t requestId, u
 // The socket path of instance `instance` of `className` (0 is the plain name).
 std::string servicePath(const std::string &dir, const std::string &className, unsigned instance = 0);
 
-// A listening SOCK_SEQPACKET socket bound at `path` (mode 0600), close-on-exec
-// and non-blocking; a stale socket at the path is replaced. -1 with a message
-// on failure.
+// A listening Unix socket of `type` bound at `path` (mode 0600), close-on-exec
+// and non-blocking, with room for `backlog` connections waiting to be
+// accepted: SOCK_SEQPACKET for a service's user clients, SOCK_STREAM for a
+// control socket. A stale socket at the path is replaced; one that a live
+// process still serves is refused. -1 with a message on failure.
+int listenAt(const std::string &path, std::string *error, int type, int backlog);
+// A service's socket: SOCK_SEQPACKET, backlog SOMAXCONN.
 int listenAt(const std::string &path, std::string *error);
+
+// Whether a process accepts `type` connections at `path` (a connect succeeds).
+bool answersAt(const std::string &path, int type);
 
 }  // namespace velto::wire
 

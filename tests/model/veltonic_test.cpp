@@ -417,25 +417,30 @@ TEST_F(ControllerTest, FailedMergeChangesNothing)
 TEST_F(ControllerTest, SettersCacheOnlyOnSuccess)
 {
     struct Row {
-        const char *method;
+        uint32_t method;
         std::function<bool()> set;
         std::function<bool()> cached;
     };
     const Row rows[] = {
-        {"28", [&] { return nic.setCardRadioState(RadioStateOn); },
+        {kVeltoMethodSetRadioState, [&] { return nic.setCardRadioState(RadioStateOn); },
          [&] { return nic.cardRadioState() == RadioStateOn; }},
-        {"10", [&] { return nic.setCardPowerSaveMode(PowerSaveFast); },
+        {kVeltoMethodSetPSMode, [&] { return nic.setCardPowerSaveMode(PowerSaveFast); },
          [&] { return nic.cardPowerSaveMode() == PowerSaveFast; }},
-        {"20", [&] { return nic.setCardAuthenticationMode(AuthenticationModeShared); },
+        {kVeltoMethodSetAuthentAlg, [&] { return nic.setCardAuthenticationMode(AuthenticationModeShared); },
          [&] { return nic.cardAuthenticationMode() == AuthenticationModeShared; }},
-        {"39", [&] { return nic.setCardMdcMode(MdcFlex); }, [&] { return nic.cardMdcMode() == MdcFlex; }},
-        {"12", [&] { return nic.setNetSSID("cafe"); }, [&] { return nic.netProps()->name() == "cafe"; }},
-        {"32", [&] { return nic.setNetType(NetTypeIBSS); }, [&] { return nic.netProps()->type() == NetTypeIBSS; }},
-        {"6", [&] { return nic.setNetChannel(3); }, [&] { return nic.netProps()->channel() == 3; }},
-        {"35", [&] { return nic.setNetPrivacy(PrivacySSN); }, [&] { return nic.netProps()->privacy() == PrivacySSN; }},
+        {kVeltoMethodSetMdcControlMode, [&] { return nic.setCardMdcMode(MdcFlex); },
+         [&] { return nic.cardMdcMode() == MdcFlex; }},
+        {kVeltoMethodSetSSID, [&] { return nic.setNetSSID("cafe"); },
+         [&] { return nic.netProps()->name() == "cafe"; }},
+        {kVeltoMethodSetNetworkType, [&] { return nic.setNetType(NetTypeIBSS); },
+         [&] { return nic.netProps()->type() == NetTypeIBSS; }},
+        {kVeltoMethodSetDSChannel, [&] { return nic.setNetChannel(3); },
+         [&] { return nic.netProps()->channel() == 3; }},
+        {kVeltoMethodSetWEPStatus, [&] { return nic.setNetPrivacy(PrivacySSN); },
+         [&] { return nic.netProps()->privacy() == PrivacySSN; }},
     };
     for (const auto &row : rows) {
-        sim.ctlOk({"fail", row.method, "0x77"});
+        sim.ctlOk({"fail", std::to_string(row.method), "0x77"});
         EXPECT_FALSE(row.set()) << row.method;
         EXPECT_FALSE(row.cached()) << row.method;
         sim.ctlOk({"clear-faults"});

@@ -199,6 +199,45 @@ TEST(IOKitRegistry, StaleSocketIsNoDevice)
     IOObjectRelease(it);
 }
 
+// The one listening-socket set-up of the suite, for a service (packets) and
+// for the simulator's control socket (a stream): private, replaces what a
+// dead process left, refuses what a live one serves.
+TEST(IOKitRegistry, ListenAtReplacesStaleSocketsAndRefusesLiveOnes)
+{
+    Registry reg;
+    for (int type : {SOCK_SEQPACKET, SOCK_STREAM}) {
+        SCOPED_TRACE(type == SOCK_STREAM ? "stream" : "packets");
+        const std::string path = reg.dir() + "/socket";
+        std::string error;
+        int fd = velto::wire::listenAt(path, &error, type, 4);
+        ASSERT_GE(fd, 0) << error;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_TRUE(velto::wire::answersAt(path, type));
+        EXPECT_FALSE(velto::wire::answersAt(path, type == SOCK_STREAM ? SOCK_SEQPACKET : SOCK_STREAM))
+            << "a probe of the other type";
+
+        EXPECT_EQ(velto::wire::listenAt(path, &error, type, 4), -1);
+        EXPECT_EQ(error, path + " is already served by another process");
+
+        close(fd);  // the file stays: a process that died
+        EXPECT_FALSE(velto::wire::answersAt(path, type));
+        fd = velto::wire::listenAt(path, &error, type, 4);
+        EXPECT_GE(fd, 0) << error;
+        EXPECT_TRUE(velto::wire::answersAt(path, type));
+        close(fd);
+        unlink(path.c_str());
+    }
+
+    const std::string file = reg.dir() + "/file";
+    close(open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+    std::string error;
+    EXPECT_EQ(velto::wire::listenAt(file, &error), -1);
+    EXPECT_EQ(error, file + " exists and is not a socket");
+    EXPECT_FALSE(velto::wire::answersAt(reg.dir() + "/" + std::string(200, 'x'), SOCK_STREAM)) << "a path too long";
+}
+
 TEST(IOKitCalls, ScalarAndStructureCallsCarryTheirValues)
 {
     Registry reg;
