@@ -4,6 +4,7 @@
 #
 #   scripts/call-logs.sh record DIR [BUILD]   run the tests (default build dir: build)
 #   scripts/call-logs.sh compare OLD NEW      name the scenarios whose calls differ
+#                                             (or that are missing from NEW)
 #
 # A few scenarios poll on a timer and may differ from run to run by a
 # presence probe (method 43); record twice to see which.
@@ -25,7 +26,9 @@ record)
 compare)
   old=$2 new=$3 differ=0
   while read -r name; do
-    if ! cmp -s "$old/$name" "$new/$name"; then
+    if [[ ! -e "$old/$name" ]]; then
+      echo "new: ${name%.calls}"  # a test added since; nothing to compare
+    elif ! cmp -s "$old/$name" "$new/$name"; then
       echo "differs: ${name%.calls}"
       differ=1
     fi

@@ -7,6 +7,7 @@
 #include "SimDaemon.h"
 
 #include "velto/DriverSession.h"
+#include "velto/veltoMethods.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -28,23 +29,6 @@
 #include <vector>
 
 namespace pane_test {
-
-// Driver method numbers the tests look for in the simulator's call log.
-enum Method : uint32_t {
-    kSetDefaultKeyID = 4,
-    kSetDSChannel = 6,
-    kSetPSMode = 10,
-    kSetSSID = 12,
-    kSetAuthentAlg = 20,
-    kStartScan = 21,
-    kGetScanList = 22,
-    kSetWEPKey = 23,
-    kSetRadioState = 28,
-    kSetNetworkType = 32,
-    kSetWEPStatus = 35,
-    kSetMdcControlMode = 39,
-    kGetAdapterState = 43,
-};
 
 // Measures how long the event loop keeps a 20 ms timer waiting: the
 // longest time between two of its beats while the watch runs.

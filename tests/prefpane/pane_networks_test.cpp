@@ -21,7 +21,6 @@
 
 using pane_test::Harness;
 using pane_test::Options;
-namespace m = pane_test;
 
 namespace {
 
@@ -214,7 +213,7 @@ void TestPaneNetworks::connectNewWepNetworkThroughSheet()
     QVERIFY(!h.w<QCheckBox>("m_btnWepKeyIndexEnable")->isChecked());
     QVERIFY(!h.w<QComboBox>("m_popWepKeyIndex")->isEnabled());
     // Nothing connected or stored while the sheet is open.
-    QVERIFY(h.methodsAmong({m::kSetSSID}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
     QVERIFY(h.pane->preferredNets().empty());
 
     // Empty and nine digits: the wrong-length alert, the sheet stays.
@@ -255,7 +254,7 @@ void TestPaneNetworks::cancelNewWepNetworkStoresNothing()
     QVERIFY(record.expired());  // the new record is gone
     QVERIFY(h.pane->preferredNets().empty());
     QVERIFY(!QFile::exists(PreferredNetworks::defaultPath()));
-    QVERIFY(h.methodsAmong({m::kSetSSID}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
 }
 
 void TestPaneNetworks::connectPreferred_data()
@@ -307,7 +306,7 @@ void TestPaneNetworks::preferredWithoutWepInRangeWithWep()
     QVERIFY(h.w<QCheckBox>("m_btnWepEnable")->isChecked());
     QVERIFY(h.w<QLineEdit>("m_editWepKey")->isEnabled());
     QVERIFY(h.w<QLineEdit>("m_editNetName")->isEnabled());
-    QVERIFY(h.methodsAmong({m::kSetSSID}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
     // Cancel undoes the privacy set for the sheet (the entry stays as stored).
     h.pressCancel();
     QCOMPARE(lighthouse->privacy(), PrivacyNONE);
@@ -756,7 +755,7 @@ void TestPaneNetworks::connectSaysItRunsAndStartsNoOther()
     QVERIFY(!h.pane->isConnecting());
     QCOMPARE(h.text("m_txtStatusMessage"), QString());
     QVERIFY(availableConnect->isEnabled());  // the row chosen meanwhile
-    QCOMPARE(h.methodsAmong({m::kSetSSID}).size(), size_t(1));
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetSSID}).size(), size_t(1));
     QVERIFY(h.connectedTo(QStringLiteral("Harbour")));
     QCOMPARE(fileNames(), QStringList{QStringLiteral("Harbour")});
 }
@@ -790,7 +789,7 @@ void TestPaneNetworks::connectFailuresAreSaid()
     NetHarness h({record});
     QVERIFY(h.scanned());
     if (nameRefused)
-        QCOMPARE(h.ctl({"fail", std::to_string(m::kSetSSID), "0x1002", "1"}), 0);
+        QCOMPARE(h.ctl({"fail", std::to_string(kVeltoMethodSetSSID), "0x1002", "1"}), 0);
     h.sim->resetCalls();
     h.selectRow("m_tblvPreferredNets", 0);
     QTRY_VERIFY(h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled());
@@ -798,7 +797,7 @@ void TestPaneNetworks::connectFailuresAreSaid()
     QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetConnect"), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
     QCOMPARE(h.text("m_txtStatusMessage"), expected);
-    QCOMPARE(h.methodsAmong({m::kSetDSChannel}).size(), size_t(channel ? 1 : 0));
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetDSChannel}).size(), size_t(channel ? 1 : 0));
     QVERIFY(h.tick());
     QCOMPARE(h.text("m_txtStatusMessage"), expected);
 }

@@ -21,7 +21,6 @@
 using pane_test::Harness;
 using pane_test::LoopWatch;
 using pane_test::Options;
-namespace m = pane_test;
 
 namespace {
 
@@ -183,7 +182,7 @@ void TestPaneStatus::selectWithAdaptor()
     QVERIFY(h.w<QWidget>("m_tblvAvailableNets")->isEnabled());
     QVERIFY(h.w<QWidget>("m_tblvPreferredNets")->isEnabled());
     QVERIFY(!h.w<QWidget>("m_btnAvailableNetConnect")->isEnabled());
-    QCOMPARE(h.methodsAmong({m::kStartScan}).size(), size_t(2));
+    QCOMPARE(h.methodsAmong({kVeltoMethodStartScan}).size(), size_t(2));
     QTRY_COMPARE_WITH_TIMEOUT(h.rows("m_tblvAvailableNets"), 3, 5000);
     QTRY_VERIFY(h.w<QPushButton>("m_btnStartScan")->isEnabled());
     QCOMPARE(h.cell("m_tblvAvailableNets", 0), QStringLiteral("Harbour"));
@@ -210,7 +209,7 @@ void TestPaneStatus::plugInWhileShown()
     QTRY_VERIFY_WITH_TIMEOUT(h.pane->isDriverAttached(), 5000);
     // The attach started a scan; its results come with the timer.
     QVERIFY(h.pane->isScanStarted());
-    QCOMPARE(h.methodsAmong({m::kStartScan}).size(), size_t(1));
+    QCOMPARE(h.methodsAmong({kVeltoMethodStartScan}).size(), size_t(1));
     QCOMPARE(h.text("m_txtStatusMessage"), QString());
     QCOMPARE(h.text("m_txtInfoMacAddress"), QStringLiteral("00:0A:95:5E:71:02"));
     QVERIFY(h.w<QWidget>("m_tblvAvailableNets")->isEnabled());
@@ -468,12 +467,12 @@ void TestPaneStatus::applySendsPendingSettingsInOrder()
     QCOMPARE(power->currentData().toInt(), int(PowerSaveMAX));
     h.pane->multipleDomainControlChanged();  // its popup is never enabled
     toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
-    QVERIFY(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}).empty());
 
     QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
     QVERIFY(h.settle());
-    const std::vector<uint32_t> expected{m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode};
-    QCOMPARE(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}), expected);
+    const std::vector<uint32_t> expected{kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode};
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}), expected);
     const std::string state = h.state();
     QVERIFY(state.find("\"radio\": 0") != std::string::npos);
     QVERIFY(state.find("\"powerMode\": 1") != std::string::npos);
@@ -495,8 +494,8 @@ void TestPaneStatus::applyOnlyRadio()
     toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
     QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
     QVERIFY(h.settle());
-    const std::vector<uint32_t> expected{m::kSetRadioState};
-    QCOMPARE(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}), expected);
+    const std::vector<uint32_t> expected{kVeltoMethodSetRadioState};
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}), expected);
 }
 
 void TestPaneStatus::cancelSendsNothing()
@@ -515,7 +514,7 @@ void TestPaneStatus::cancelSendsNothing()
     QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesCancel")->isEnabled());
     QVERIFY(h.settle());
     QCOMPARE(power->currentData().toInt(), int(PowerSaveCAM));
-    QVERIFY(h.methodsAmong({m::kSetRadioState, m::kSetPSMode, m::kSetAuthentAlg, m::kSetMdcControlMode}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}).empty());
 }
 
 void TestPaneStatus::cardValueWithoutItemLeavesNoSelection()
@@ -536,7 +535,7 @@ void TestPaneStatus::cardValueWithoutItemLeavesNoSelection()
     h.pane->powerSaveModeChanged();
     h.pane->applyAdaptorSettings();
     QVERIFY(h.settle());
-    QVERIFY(h.methodsAmong({m::kSetPSMode}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetPSMode}).empty());
 }
 
 void TestPaneStatus::stringsTablesHaveEveryKey()
@@ -709,7 +708,7 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
     h.selectRow("m_tblvPreferredNets", 0);
     QTRY_VERIFY(h.w<QPushButton>("m_btnPreferredNetConnect")->isEnabled());
     QVERIFY(h.settle());
-    delayMethods(h, {m::kSetNetworkType, m::kSetDefaultKeyID, m::kSetWEPStatus, m::kSetSSID});
+    delayMethods(h, {kVeltoMethodSetNetworkType, kVeltoMethodSetDefaultKeyID, kVeltoMethodSetWEPStatus, kVeltoMethodSetSSID});
     QSignalSpy finished(h.pane.get(), &CVNVeltoPrefPane::actionFinished);
     qint64 connectGap = 0;
     clock.start();
@@ -722,13 +721,13 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
         connectGap = watch.longestGapMs();
     }
     const qint64 connectMs = clock.elapsed();
-    delayMethods(h, {m::kSetNetworkType, m::kSetDefaultKeyID, m::kSetWEPStatus, m::kSetSSID}, 0);
+    delayMethods(h, {kVeltoMethodSetNetworkType, kVeltoMethodSetDefaultKeyID, kVeltoMethodSetWEPStatus, kVeltoMethodSetSSID}, 0);
 
     // An Apply: two settings and the card read after them.
     toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
     QTest::keyClick(h.w<QComboBox>("m_popAdvPowerSaveMode"), Qt::Key_Down);
     QVERIFY(h.settle());
-    delayMethods(h, {m::kSetRadioState, m::kSetPSMode, 36, 40, 41});
+    delayMethods(h, {kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, 36, 40, 41});
     qint64 applyGap = 0;
     clock.start();
     {
@@ -738,7 +737,7 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
         applyGap = watch.longestGapMs();
     }
     const qint64 applyMs = clock.elapsed();
-    delayMethods(h, {m::kSetRadioState, m::kSetPSMode, 36, 40, 41}, 0);
+    delayMethods(h, {kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, 36, 40, 41}, 0);
 
     qInfo("longest event-loop wait: %lld ms in a %lld ms tick, %lld ms in a %lld ms connect, %lld ms in a %lld ms Apply",
           tickGap, tickMs, connectGap, connectMs, applyGap, applyMs);

@@ -25,11 +25,12 @@ void fail(const char *file, int line, const std::string &message)
     std::_Exit(EXIT_FAILURE);
 }
 
-// Call dumps of Qt Test programs keep the program's name and a serial
-// number, as recordings made before per-function runs did.
+// Named after the test function, so that a test added or run alone does not
+// renumber the recordings of the others.
 std::string testName()
 {
-    return {};
+    const char *function = QTest::currentTestFunction();
+    return function ? function : "";
 }
 
 [[maybe_unused]] const bool g_installed = [] {
