@@ -10,9 +10,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-DriverSession::DriverSession(QObject *parent)
-    : QObject(parent), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      m_cancel(std::make_unique<velto::io::CallCancel>()), m_nic(std::make_unique<VeltoNIC>())
+DriverSession::DriverSession(QObject *parent) :
+    QObject(parent), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+    m_cancel(std::make_unique<velto::io::CallCancel>()), m_nic(std::make_unique<VeltoNIC>())
 {
     if (m_wakeFd >= 0) {
         m_wake = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
@@ -38,7 +38,8 @@ void DriverSession::post(std::function<void(VeltoNIC &)> job, QObject *receiver,
             job(nic);
             return true;
         },
-        receiver, [done = std::move(done)](bool) {
+        receiver,
+        [done = std::move(done)](bool) {
             if (done)
                 done();
         });
@@ -87,8 +88,7 @@ void DriverSession::runWorker()
 void DriverSession::deliverResults()
 {
     uint64_t count;
-    while (read(m_wakeFd, &count, sizeof count) > 0) {
-    }
+    while (read(m_wakeFd, &count, sizeof count) > 0) { }
     std::vector<Done> results;
     {
         std::lock_guard lock(m_mutex);

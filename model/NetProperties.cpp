@@ -8,26 +8,26 @@
 
 namespace {
 
-constexpr const char* kName = "VeltoNetName";
-constexpr const char* kBSSID = "VeltoBSSID";
-constexpr const char* kType = "VeltoNetType";
-constexpr const char* kChannel = "VeltoChannel";
-constexpr const char* kAllowedChannels = "VeltoAllowedChannels";
-constexpr const char* kDataRate = "VeltoDataRate";
-constexpr const char* kPrivacy = "VeltoPrivacy";
-constexpr const char* kWepKeyIndex = "VeltoWepKeyIndex";
-constexpr const char* kUseWepKeyIndex = "VeltoUseWepKeyIndex";
-constexpr const char* kWepKeys = "VeltoWepKeys";
-constexpr const char* kSignalStrength = "VeltoSignalStrength";
-constexpr const char* kLinkQuality = "VeltoLinkQuality";
-constexpr const char* kLinkState = "VeltoLinkState";
+constexpr const char *kName = "VeltoNetName";
+constexpr const char *kBSSID = "VeltoBSSID";
+constexpr const char *kType = "VeltoNetType";
+constexpr const char *kChannel = "VeltoChannel";
+constexpr const char *kAllowedChannels = "VeltoAllowedChannels";
+constexpr const char *kDataRate = "VeltoDataRate";
+constexpr const char *kPrivacy = "VeltoPrivacy";
+constexpr const char *kWepKeyIndex = "VeltoWepKeyIndex";
+constexpr const char *kUseWepKeyIndex = "VeltoUseWepKeyIndex";
+constexpr const char *kWepKeys = "VeltoWepKeys";
+constexpr const char *kSignalStrength = "VeltoSignalStrength";
+constexpr const char *kLinkQuality = "VeltoLinkQuality";
+constexpr const char *kLinkState = "VeltoLinkState";
 
 bool isKeyIndex(int32_t index)
 {
     return static_cast<uint32_t>(index) < NetProperties::kNumWepKeys;
 }
 
-} // namespace
+}  // namespace
 
 NetProperties::NetProperties()
 {
@@ -53,7 +53,7 @@ NetProperties::NetProperties()
     setLinkState(LinkStateDisconnected);
 }
 
-NetProperties::NetProperties(velto::KeyedUnarchiver& coder)
+NetProperties::NetProperties(velto::KeyedUnarchiver &coder)
 {
     setName(coder.decodeStringForKey(kName));
     setBSSID(coder.decodeStringForKey(kBSSID));
@@ -90,7 +90,7 @@ std::shared_ptr<NetProperties> NetProperties::deepCopy() const
     if (m_wepKeys) {
         copy->m_wepKeys.emplace();
         copy->m_wepKeys->reserve(m_wepKeys->size());
-        for (const auto& key : *m_wepKeys)
+        for (const auto &key : *m_wepKeys)
             copy->m_wepKeys->push_back(key ? key->copy() : nullptr);
     }
     copy->m_iSignalStrengthDb = m_iSignalStrengthDb;
@@ -145,7 +145,7 @@ QString NetProperties::archiveClassName() const
     return QString::fromLatin1(kArchiveClassName);
 }
 
-void NetProperties::encodeWithCoder(velto::KeyedArchiver& coder) const
+void NetProperties::encodeWithCoder(velto::KeyedArchiver &coder) const
 {
     coder.encodeString(m_strName, kName);
     coder.encodeString(m_strBSSID, kBSSID);
@@ -157,9 +157,9 @@ void NetProperties::encodeWithCoder(velto::KeyedArchiver& coder) const
     coder.encodeInt(m_iWepKeyIndex, kWepKeyIndex);
     coder.encodeInt(m_bUseWepKeyIndex ? 1 : 0, kUseWepKeyIndex);
     if (m_wepKeys) {
-        std::vector<const velto::KeyedArchivable*> keys;
+        std::vector<const velto::KeyedArchivable *> keys;
         keys.reserve(m_wepKeys->size());
-        for (const auto& key : *m_wepKeys)
+        for (const auto &key : *m_wepKeys)
             keys.push_back(key.get());
         coder.encodeObjectList(&keys, kWepKeys);
     } else {
@@ -172,7 +172,7 @@ void NetProperties::encodeWithCoder(velto::KeyedArchiver& coder) const
 
 // Display texts and unit conversions.
 
-QString NetProperties::localizedString(const QString& key)
+QString NetProperties::localizedString(const QString &key)
 {
     return velto::LocalizedStrings::lookup(QStringLiteral("VeltoCocoa"), QStringLiteral("Velto"), key,
                                            QStringLiteral("default"));
@@ -181,9 +181,12 @@ QString NetProperties::localizedString(const QString& key)
 QString NetProperties::typeStr(NetworkType type)
 {
     switch (type) {
-    case NetTypeIBSS: return localizedString(QStringLiteral("NetTypeIBSS"));
-    case NetTypeESS: return localizedString(QStringLiteral("NetTypeESS"));
-    default: return localizedString(QStringLiteral("NetTypeUNKNOWN"));
+    case NetTypeIBSS:
+        return localizedString(QStringLiteral("NetTypeIBSS"));
+    case NetTypeESS:
+        return localizedString(QStringLiteral("NetTypeESS"));
+    default:
+        return localizedString(QStringLiteral("NetTypeUNKNOWN"));
     }
 }
 
@@ -193,7 +196,7 @@ int32_t NetProperties::convertSignalStrengthDbToPercent(int32_t db)
         // No upper limit, but saturate instead of overflowing.
         const int64_t pct = int64_t{db} * 6;
         return pct > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                          : static_cast<int32_t>(pct);
+                                                         : static_cast<int32_t>(pct);
     }
     if (db < -100)
         return 0;
@@ -254,10 +257,14 @@ QString NetProperties::dataRateStr(int32_t rate)
 QString NetProperties::privacyStr(Privacy privacy)
 {
     switch (privacy) {
-    case PrivacyWEP: return localizedString(QStringLiteral("PrivacyWEP"));
-    case PrivacySSN: return localizedString(QStringLiteral("PrivacySSN"));
-    case PrivacyAES: return localizedString(QStringLiteral("PrivacyAES"));
-    default: return localizedString(QStringLiteral("PrivacyNONE"));
+    case PrivacyWEP:
+        return localizedString(QStringLiteral("PrivacyWEP"));
+    case PrivacySSN:
+        return localizedString(QStringLiteral("PrivacySSN"));
+    case PrivacyAES:
+        return localizedString(QStringLiteral("PrivacyAES"));
+    default:
+        return localizedString(QStringLiteral("PrivacyNONE"));
     }
 }
 

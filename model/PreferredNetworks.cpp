@@ -22,7 +22,7 @@ namespace {
 // Symbolic links followed when saving; a longer chain is taken for a loop.
 constexpr int kMaxLinkHops = 40;
 
-bool writeAll(int fd, const char* data, size_t size)
+bool writeAll(int fd, const char *data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -38,7 +38,7 @@ bool writeAll(int fd, const char* data, size_t size)
 }
 
 // Up to `size` bytes (fewer when the file shrank meanwhile); false on error.
-bool readAll(int fd, QByteArray& data, qsizetype size)
+bool readAll(int fd, QByteArray &data, qsizetype size)
 {
     data.resize(size);
     qsizetype done = 0;
@@ -59,7 +59,7 @@ bool readAll(int fd, QByteArray& data, qsizetype size)
     return true;
 }
 
-QByteArray folderOf(const QByteArray& path)
+QByteArray folderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
@@ -70,11 +70,11 @@ QByteArray folderOf(const QByteArray& path)
 // The file a save at `path` must replace: `path` itself, or the end of the
 // chain of symbolic links starting there (which need not exist yet), so that
 // the links stay in place. Empty when the chain is too long or unreadable.
-QByteArray saveTarget(const QByteArray& path)
+QByteArray saveTarget(const QByteArray &path)
 {
     QByteArray current = path;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        struct stat st{};
+        struct stat st { };
         if (::lstat(current.constData(), &st) != 0)
             return errno == ENOENT ? current : QByteArray();
         if (!S_ISLNK(st.st_mode))
@@ -89,13 +89,13 @@ QByteArray saveTarget(const QByteArray& path)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 QString PreferredNetworks::defaultPath()
 {
     QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty()) {
-        if (const passwd* pw = ::getpwuid(::getuid()))
+        if (const passwd *pw = ::getpwuid(::getuid()))
             home = QFile::decodeName(pw->pw_dir);
     }
     return home + QStringLiteral("/.veltoPrefs");
@@ -106,7 +106,7 @@ PreferredNetworks::List PreferredNetworks::load()
     return load(defaultPath());
 }
 
-PreferredNetworks::List PreferredNetworks::load(const QString& path)
+PreferredNetworks::List PreferredNetworks::load(const QString &path)
 {
     // Opening never blocks (a FIFO with no writer would block forever), and
     // only what the opened descriptor turns out to be is trusted: a regular
@@ -114,11 +114,10 @@ PreferredNetworks::List PreferredNetworks::load(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return {};
-    struct stat st{};
+    struct stat st { };
     QByteArray data;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-        && st.st_size <= velto::KeyedUnarchiver::kMaxArchiveSize
-        && readAll(fd, data, static_cast<qsizetype>(st.st_size));
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size <= velto::KeyedUnarchiver::kMaxArchiveSize && readAll(fd, data, static_cast<qsizetype>(st.st_size));
     ::close(fd);
     if (!ok)
         return {};
@@ -133,12 +132,12 @@ PreferredNetworks::List PreferredNetworks::load(const QString& path)
     return list;
 }
 
-bool PreferredNetworks::save(const List& list)
+bool PreferredNetworks::save(const List &list)
 {
     return save(list, defaultPath());
 }
 
-bool PreferredNetworks::save(const List& list, const QString& path)
+bool PreferredNetworks::save(const List &list, const QString &path)
 {
     // Through a link (say into a dotfiles folder) the file it leads to is
     // replaced, beside it, and the link kept.
@@ -155,8 +154,8 @@ bool PreferredNetworks::save(const List& list, const QString& path)
     const int fd = ::mkstemp(tmpl.data());
     bool ok = fd >= 0;
     if (ok) {
-        ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, data.constData(), static_cast<size_t>(data.size()))
-            && ::fsync(fd) == 0;
+        ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, data.constData(), static_cast<size_t>(data.size())) &&
+            ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         ok = ok && ::rename(tmpl.constData(), target.constData()) == 0;
         if (!ok) {
@@ -174,18 +173,18 @@ bool PreferredNetworks::save(const List& list, const QString& path)
     return ok;
 }
 
-QByteArray PreferredNetworks::archivedData(const List& list, bool xml)
+QByteArray PreferredNetworks::archivedData(const List &list, bool xml)
 {
-    std::vector<const velto::KeyedArchivable*> root;
+    std::vector<const velto::KeyedArchivable *> root;
     root.reserve(list.size());
-    for (const auto& record : list)
+    for (const auto &record : list)
         if (record)
             root.push_back(record.get());
     return velto::KeyedArchiver::archivedDataWithRootList(
         root, xml ? velto::KeyedArchiver::Format::Xml : velto::KeyedArchiver::Format::Binary);
 }
 
-std::optional<PreferredNetworks::List> PreferredNetworks::listFromArchivedData(const QByteArray& data)
+std::optional<PreferredNetworks::List> PreferredNetworks::listFromArchivedData(const QByteArray &data)
 {
     auto coder = velto::KeyedUnarchiver::fromData(data);
     if (!coder)

@@ -51,22 +51,19 @@ bool readValue(VeltoDeviceContext &context, status_t (*get)(VeltoDeviceContext *
 
 // Stores for readValue: into a field of the controller, or through a setter
 // of its network record, converted to the field's or the setter's type.
-template <typename Field>
-auto into(Field &field)
+template <typename Field> auto into(Field &field)
 {
     return [&field](auto value) { field = Field(value); };
 }
 
-template <typename Arg>
-auto through(NetProperties &record, void (NetProperties::*setter)(Arg))
+template <typename Arg> auto through(NetProperties &record, void (NetProperties::*setter)(Arg))
 {
     return [&record, setter](auto value) { (record.*setter)(Arg(value)); };
 }
 
-} // namespace
+}  // namespace
 
-VeltoNIC::VeltoNIC()
-    : m_netProps(std::make_shared<NetProperties>()), m_scanList(std::make_shared<ScanList>())
+VeltoNIC::VeltoNIC() : m_netProps(std::make_shared<NetProperties>()), m_scanList(std::make_shared<ScanList>())
 {
 }
 
@@ -243,8 +240,8 @@ bool VeltoNIC::updateCardDescription()
     size_t length = sizeof buffer;
     if (GetAdapterID(&m_deviceContext, buffer, &length) != Status_Success)
         return false;
-    m_strCardDescription = QString::fromLatin1(reinterpret_cast<const char *>(buffer),
-                                               qsizetype(std::min(length, sizeof buffer)));
+    m_strCardDescription =
+        QString::fromLatin1(reinterpret_cast<const char *>(buffer), qsizetype(std::min(length, sizeof buffer)));
     return true;
 }
 
@@ -371,8 +368,8 @@ bool VeltoNIC::updateScanList()
         if (!ok)
             return false;
 
-        const QString name = QString::fromLatin1(reinterpret_cast<const char *>(ssid),
-                                                 qsizetype(std::min(ssidLength, sizeof ssid)));
+        const QString name =
+            QString::fromLatin1(reinterpret_cast<const char *>(ssid), qsizetype(std::min(ssidLength, sizeof ssid)));
         const QString bssidText = macAddressStr(bssid);
         const Privacy entryPrivacy = privacy != 0 ? PrivacyWEP : PrivacyNONE;
         auto found = std::find_if(m_scanList->begin(), m_scanList->end(),

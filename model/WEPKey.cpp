@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr const char* kKeyDisplayType = "VeltoDisplayType";
-constexpr const char* kKeyChars = "VeltoKeyChars";
-constexpr const char* kKeyPassword = "VeltoApple";
+constexpr const char *kKeyDisplayType = "VeltoDisplayType";
+constexpr const char *kKeyChars = "VeltoKeyChars";
+constexpr const char *kKeyPassword = "VeltoApple";
 
 int hexValue(QChar c)
 {
@@ -24,24 +24,30 @@ int hexValue(QChar c)
     return -1;
 }
 
-bool isHexType(WepKeyDisplayType t) { return t == WepKeyLenHex40 || t == WepKeyLenHex104; }
-bool isTextType(WepKeyDisplayType t) { return t == WepKeyLenAscii40 || t == WepKeyLenAscii104; }
+bool isHexType(WepKeyDisplayType t)
+{
+    return t == WepKeyLenHex40 || t == WepKeyLenHex104;
+}
+bool isTextType(WepKeyDisplayType t)
+{
+    return t == WepKeyLenAscii40 || t == WepKeyLenAscii104;
+}
 
-void wipe(std::vector<int32_t>& v)
+void wipe(std::vector<int32_t> &v)
 {
     if (!v.empty())
         explicit_bzero(v.data(), v.size() * sizeof(int32_t));
     v.clear();
 }
 
-} // namespace
+}  // namespace
 
 WEPKey::WEPKey() : m_applePassword(QStringLiteral("ourHouseRadio1"))
 {
     setKeyWithString(QStringLiteral("8316402975"), WepKeyLenHex40);
 }
 
-WEPKey::WEPKey(velto::KeyedUnarchiver& coder)
+WEPKey::WEPKey(velto::KeyedUnarchiver &coder)
 {
     m_eDisplayType = static_cast<WepKeyDisplayType>(coder.decodeIntForKey(kKeyDisplayType));
     if (auto chars = coder.decodeNumberListForKey(kKeyChars)) {
@@ -63,11 +69,16 @@ void WEPKey::wipeKey()
 int32_t WEPKey::numDisplayCharsForType(WepKeyDisplayType type)
 {
     switch (type) {
-    case WepKeyLenHex40: return 10;
-    case WepKeyLenAscii40: return 5;
-    case WepKeyLenHex104: return 26;
-    case WepKeyLenAscii104: return 13;
-    case WepKeyLenApplePassword: return 30;
+    case WepKeyLenHex40:
+        return 10;
+    case WepKeyLenAscii40:
+        return 5;
+    case WepKeyLenHex104:
+        return 26;
+    case WepKeyLenAscii104:
+        return 13;
+    case WepKeyLenApplePassword:
+        return 30;
     }
     return 10;
 }
@@ -86,7 +97,7 @@ int32_t WEPKey::numKeyCharsForType(WepKeyDisplayType type)
     return 5;
 }
 
-bool WEPKey::setKeyWithString(const QString& text, WepKeyDisplayType displayType)
+bool WEPKey::setKeyWithString(const QString &text, WepKeyDisplayType displayType)
 {
     const int32_t k = numKeyCharsForType(displayType);
     const int32_t d = numDisplayCharsForType(displayType);
@@ -156,7 +167,7 @@ QString WEPKey::archiveClassName() const
     return QString::fromLatin1(kArchiveClassName);
 }
 
-void WEPKey::encodeWithCoder(velto::KeyedArchiver& coder) const
+void WEPKey::encodeWithCoder(velto::KeyedArchiver &coder) const
 {
     coder.encodeInt(m_eDisplayType, kKeyDisplayType);
     coder.encodeNumberList(&m_wepKeyChars, kKeyChars);

@@ -15,7 +15,7 @@ namespace {
 const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
 const QByteArray kRaisedAnswer = QByteArrayLiteral("raised\n");
 
-} // namespace
+}  // namespace
 
 InstanceGuard::InstanceGuard(const QString &key, QObject *parent) : QObject(parent)
 {
@@ -131,4 +131,4 @@ void InstanceGuard::acceptConnections()
     }
 }
 
-} // namespace velto
+}  // namespace velto

@@ -16,15 +16,14 @@ class QLocalServer;
 
 namespace velto {
 
-class InstanceGuard : public QObject
-{
+class InstanceGuard : public QObject {
     Q_OBJECT
 
 public:
     enum class Claim {
-        First,        // this process is the one; it now listens
+        First,  // this process is the one; it now listens
         RaisedOther,  // a running host was asked to the front and answered
-        Unguarded,    // no socket could be set up, or the other did not answer
+        Unguarded,  // no socket could be set up, or the other did not answer
     };
 
     // key: what makes two hosts the same (see keyForBundle).
@@ -58,6 +57,6 @@ private:
     QString m_errorString;
 };
 
-} // namespace velto
+}  // namespace velto
 
 #endif

@@ -97,4 +97,4 @@ void PaneHostWindow::setVisible(bool visible)
         pane->select();
 }
 
-} // namespace velto
+}  // namespace velto

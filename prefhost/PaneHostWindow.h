@@ -15,8 +15,7 @@ namespace velto {
 
 class PreferencePane;
 
-class PaneHostWindow : public QMainWindow
-{
+class PaneHostWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -48,6 +47,6 @@ private:
     bool m_firstStatusSeen = false;
 };
 
-} // namespace velto
+}  // namespace velto
 
 #endif

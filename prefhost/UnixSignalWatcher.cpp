@@ -16,7 +16,7 @@ namespace {
 int g_fds[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-} // namespace
+}  // namespace
 
 UnixSignalWatcher::UnixSignalWatcher(QObject *parent) : QObject(parent)
 {
@@ -70,4 +70,4 @@ void UnixSignalWatcher::readPending()
         emit received(byte);
 }
 
-} // namespace velto
+}  // namespace velto

@@ -10,8 +10,7 @@ class QSocketNotifier;
 
 namespace velto {
 
-class UnixSignalWatcher : public QObject
-{
+class UnixSignalWatcher : public QObject {
     Q_OBJECT
 
 public:
@@ -31,6 +30,6 @@ private:
     QSocketNotifier *m_notifier = nullptr;
 };
 
-} // namespace velto
+}  // namespace velto
 
 #endif

@@ -30,8 +30,8 @@ QString defaultBundlePath()
 {
     QString folder = qEnvironmentVariable(velto::prefpanes::kPaneDirEnvironment);
     if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                 + QLatin1String(velto::prefpanes::kPaneDirFromBinDir);
+        folder = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+            QLatin1String(velto::prefpanes::kPaneDirFromBinDir);
     return QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(velto::prefpanes::kAdaptorPaneBundle));
 }
 
@@ -49,7 +49,7 @@ bool hasVisibleDisplay()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -57,9 +57,10 @@ int main(int argc, char **argv)
     sinceStart.start();
 
     // QApplication aborts when it finds no display; say why instead.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "velto-prefs: no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "velto-prefs: no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
         return kExitFailure;
     }
 
@@ -97,9 +98,10 @@ int main(int argc, char **argv)
     }
 
     const bool smokeTest = parser.isSet(smokeOption);
-    const bool reportFirstStatus = parser.isSet(reportOption) || !qEnvironmentVariableIsEmpty("VELTO_PREFS_REPORT_FIRST_STATUS");
-    const QString bundlePath = parser.positionalArguments().isEmpty() ? defaultBundlePath()
-                                                                      : parser.positionalArguments().constFirst();
+    const bool reportFirstStatus =
+        parser.isSet(reportOption) || !qEnvironmentVariableIsEmpty("VELTO_PREFS_REPORT_FIRST_STATUS");
+    const QString bundlePath =
+        parser.positionalArguments().isEmpty() ? defaultBundlePath() : parser.positionalArguments().constFirst();
 
     // A smoke test is a run of its own, never a hand-over to a running host.
     velto::InstanceGuard guard(velto::InstanceGuard::keyForBundle(bundlePath));

@@ -17,11 +17,9 @@ using pane::selectedValue;
 using pane::selectItemWithValue;
 
 AdaptorSettingsPanel::AdaptorSettingsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::ActionReport report,
-                                           QObject *parent)
-    : QObject(parent)
-    , m_driver(driver)
-    , m_ui(ui)
-    , m_report(std::move(report))
+                                           QObject *parent) :
+    QObject(parent),
+    m_driver(driver), m_ui(ui), m_report(std::move(report))
 {
 }
 
@@ -35,15 +33,16 @@ void AdaptorSettingsPanel::wireView()
             &AdaptorSettingsPanel::authenticationModeChanged);
     connect(m_ui->m_popAdvMultipleDomainControl, &QComboBox::activated, this,
             &AdaptorSettingsPanel::multipleDomainControlChanged);
-    connect(m_ui->m_btnAdaptorPropertiesApply, &QPushButton::clicked, this, &AdaptorSettingsPanel::applyAdaptorSettings);
+    connect(m_ui->m_btnAdaptorPropertiesApply, &QPushButton::clicked, this,
+            &AdaptorSettingsPanel::applyAdaptorSettings);
     connect(m_ui->m_btnAdaptorPropertiesCancel, &QPushButton::clicked, this,
             &AdaptorSettingsPanel::cancelAdaptorSettings);
 }
 
 bool AdaptorSettingsPanel::isAdaptorChangePending() const
 {
-    return m_bRadioFreqBandChangePending || m_bRadioStateChangePending || m_bPowerSaveModeChangePending
-        || m_bAuthenticationModeChangePending || m_bMdcChangePending;
+    return m_bRadioFreqBandChangePending || m_bRadioStateChangePending || m_bPowerSaveModeChangePending ||
+        m_bAuthenticationModeChangePending || m_bMdcChangePending;
 }
 
 void AdaptorSettingsPanel::resetSettings()
@@ -220,16 +219,15 @@ void AdaptorSettingsPanel::applyAdaptorSettings()
     m_applying = true;
     unstageAll();
     const int action = m_report.begin(localizedString(QStringLiteral("ApplyingSettings")));
-    m_driver.post<pane::jobs::ApplyResult>(
-        [change](VeltoNIC &nic) { return pane::jobs::apply(nic, change); }, this,
-        [this, action](pane::jobs::ApplyResult result) {
-            m_applying = false;
-            m_driver.setSnapshot(result.card);
-            showCardRead(result.card);
-            showStagingButtons();
-            m_report.end(action, refusalText(result));
-            emit applyFinished();
-        });
+    m_driver.post<pane::jobs::ApplyResult>([change](VeltoNIC &nic) { return pane::jobs::apply(nic, change); }, this,
+                                           [this, action](pane::jobs::ApplyResult result) {
+                                               m_applying = false;
+                                               m_driver.setSnapshot(result.card);
+                                               showCardRead(result.card);
+                                               showStagingButtons();
+                                               m_report.end(action, refusalText(result));
+                                               emit applyFinished();
+                                           });
 }
 
 QString AdaptorSettingsPanel::refusalText(const pane::jobs::ApplyResult &result)

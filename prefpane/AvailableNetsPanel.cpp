@@ -20,14 +20,11 @@ int scanIntervalFromEnvironment()
     return ok && ms > 0 ? ms : AvailableNetsPanel::kScanIntervalMs;
 }
 
-} // namespace
+}  // namespace
 
-AvailableNetsPanel::AvailableNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent)
-    : QObject(parent)
-    , m_driver(driver)
-    , m_ui(ui)
-    , m_availableModel(new ScanListModel(this))
-    , m_scanIntervalMs(scanIntervalFromEnvironment())
+AvailableNetsPanel::AvailableNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent) :
+    QObject(parent), m_driver(driver), m_ui(ui), m_availableModel(new ScanListModel(this)),
+    m_scanIntervalMs(scanIntervalFromEnvironment())
 {
 }
 
@@ -46,7 +43,8 @@ void AvailableNetsPanel::wireView()
     m_ui->m_pbarScanBusy->setAccessibleName(pane::localizedString(QStringLiteral("ScanBusyName")));
     m_ui->m_txtScanStatus->setText(pane::localizedString(QStringLiteral("Scanning")));
     // Their place is kept while hidden: the buttons beside them stay put.
-    for (QWidget *busy : {static_cast<QWidget *>(m_ui->m_pbarScanBusy), static_cast<QWidget *>(m_ui->m_txtScanStatus)}) {
+    for (QWidget *busy :
+         {static_cast<QWidget *>(m_ui->m_pbarScanBusy), static_cast<QWidget *>(m_ui->m_txtScanStatus)}) {
         QSizePolicy policy = busy->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         busy->setSizePolicy(policy);

@@ -7,15 +7,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent)
-    : velto::PreferencePane(bundle, hostWindow, parent)
-    , m_driver(std::make_unique<PaneDriver>())
-    , m_ui(std::make_unique<Ui::VeltoAdaptorPane>())
-    , m_status(std::make_unique<CurrentStatusPanel>(*m_driver, m_ui.get()))
-    , m_settings(std::make_unique<AdaptorSettingsPanel>(*m_driver, m_ui.get(), statusAreaReport()))
-    , m_available(std::make_unique<AvailableNetsPanel>(*m_driver, m_ui.get()))
-    , m_preferred(std::make_unique<PreferredNetsPanel>(
-          *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport()))
+CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent) :
+    velto::PreferencePane(bundle, hostWindow, parent), m_driver(std::make_unique<PaneDriver>()),
+    m_ui(std::make_unique<Ui::VeltoAdaptorPane>()),
+    m_status(std::make_unique<CurrentStatusPanel>(*m_driver, m_ui.get())),
+    m_settings(std::make_unique<AdaptorSettingsPanel>(*m_driver, m_ui.get(), statusAreaReport())),
+    m_available(std::make_unique<AvailableNetsPanel>(*m_driver, m_ui.get())),
+    m_preferred(std::make_unique<PreferredNetsPanel>(
+        *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport()))
 {
     connectPanels();
 }

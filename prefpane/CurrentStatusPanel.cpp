@@ -12,13 +12,10 @@
 
 namespace {
 const QString kNone = QStringLiteral("None");
-} // namespace
+}  // namespace
 
-CurrentStatusPanel::CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent)
-    : QObject(parent)
-    , m_driver(driver)
-    , m_ui(ui)
-    , m_failureTimer(new QTimer(this))
+CurrentStatusPanel::CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent) :
+    QObject(parent), m_driver(driver), m_ui(ui), m_failureTimer(new QTimer(this))
 {
     m_failureTimer->setSingleShot(true);
     connect(m_failureTimer, &QTimer::timeout, this, [this] {
@@ -63,8 +60,8 @@ void CurrentStatusPanel::_setCurrTexts(const NetProperties &net)
 
 void CurrentStatusPanel::_setInfoTexts(const NicSnapshot &card)
 {
-    setTexts(infoLabels(), {card.cardMacAddress, card.cardPrimaryFirmwareStr(), card.cardSecondaryFirmwareStr(),
-                            card.driverVersion});
+    setTexts(infoLabels(),
+             {card.cardMacAddress, card.cardPrimaryFirmwareStr(), card.cardSecondaryFirmwareStr(), card.driverVersion});
 }
 
 void CurrentStatusPanel::setLinkStateColor(const QColor &color)
@@ -84,9 +81,9 @@ void CurrentStatusPanel::setStatusText(const QString &text)
 
 void CurrentStatusPanel::showMessage()
 {
-    const QString &text = !m_actions.empty()          ? m_actions.back().second
-                          : !m_failureText.isEmpty() ? m_failureText
-                                                     : m_statusText;
+    const QString &text = !m_actions.empty() ? m_actions.back().second
+        : !m_failureText.isEmpty()           ? m_failureText
+                                             : m_statusText;
     if (m_ui->m_txtStatusMessage->text() != text)
         m_ui->m_txtStatusMessage->setText(text);
 }

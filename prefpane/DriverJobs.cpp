@@ -84,7 +84,7 @@ private:
     bool m_attaching = false;
 };
 
-} // namespace
+}  // namespace
 
 NicSnapshot readCard(VeltoNIC &nic)
 {
@@ -160,4 +160,4 @@ ApplyResult apply(VeltoNIC &nic, const SettingsChange &change)
     return r;
 }
 
-} // namespace pane::jobs
+}  // namespace pane::jobs

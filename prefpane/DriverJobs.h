@@ -113,4 +113,4 @@ struct ApplyResult {
 /// authentication, domains), then reads the card anew.
 ApplyResult apply(VeltoNIC &nic, const SettingsChange &change);
 
-} // namespace pane::jobs
+}  // namespace pane::jobs

@@ -12,11 +12,9 @@
 using pane::localizedString;
 using pane::selectItemKeepingValue;
 
-NetPropertiesSheet::NetPropertiesSheet(pane::AlertRunner runAlert, QWidget *parent)
-    : QDialog(parent)
-    , m_ui(std::make_unique<Ui::NetPropertiesSheet>())
-    , m_wepKeyFormatter(new WepKeyFormatter(this))
-    , m_runAlert(std::move(runAlert))
+NetPropertiesSheet::NetPropertiesSheet(pane::AlertRunner runAlert, QWidget *parent) :
+    QDialog(parent), m_ui(std::make_unique<Ui::NetPropertiesSheet>()), m_wepKeyFormatter(new WepKeyFormatter(this)),
+    m_runAlert(std::move(runAlert))
 {
     m_ui->setupUi(this);
     setWindowModality(Qt::WindowModal);
@@ -54,8 +52,10 @@ void NetPropertiesSheet::_loadNetTypePopup(QComboBox *popup)
 void NetPropertiesSheet::_loadWepKeyLengthPopup(QComboBox *popup)
 {
     popup->clear();
-    for (const auto &[key, form] : {std::pair{"WepKeyLenHex40", WepKeyLenHex40}, {"WepKeyLenHex104", WepKeyLenHex104},
-                                    {"WepKeyLenAscii40", WepKeyLenAscii40}, {"WepKeyLenAscii104", WepKeyLenAscii104},
+    for (const auto &[key, form] : {std::pair{"WepKeyLenHex40", WepKeyLenHex40},
+                                    {"WepKeyLenHex104", WepKeyLenHex104},
+                                    {"WepKeyLenAscii40", WepKeyLenAscii40},
+                                    {"WepKeyLenAscii104", WepKeyLenAscii104},
                                     {"WepKeyLenApplePassword", WepKeyLenApplePassword}})
         popup->addItem(localizedString(QString::fromLatin1(key)), int(form));
 }

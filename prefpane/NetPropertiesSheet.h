@@ -45,8 +45,8 @@ public:
 
 public slots:
     // Name and channel are read when the sheet ends.
-    void netPropSSIDChanged() {}
-    void netPropChannelChanged() {}
+    void netPropSSIDChanged() { }
+    void netPropChannelChanged() { }
     void netPropTypeChanged();
     void wepEnableChanged();
     void wepKeyLengthChanged();

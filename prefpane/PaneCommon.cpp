@@ -19,4 +19,4 @@ int selectedRow(const QAbstractItemView *view)
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-} // namespace pane
+}  // namespace pane

@@ -39,4 +39,4 @@ struct ActionReport {
 /// when none is selected.
 int selectedRow(const QAbstractItemView *view);
 
-} // namespace pane
+}  // namespace pane

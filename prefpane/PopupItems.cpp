@@ -7,7 +7,7 @@ namespace pane {
 namespace {
 // Marks an item added by selectItemKeepingValue().
 constexpr int kExtraItemRole = Qt::UserRole + 1;
-} // namespace
+}  // namespace
 
 void addItemKeepingWidth(QComboBox *popup, const QString &title, int value)
 {
@@ -46,4 +46,4 @@ void removeExtraItems(QComboBox *popup)
     }
 }
 
-} // namespace pane
+}  // namespace pane

@@ -24,4 +24,4 @@ std::optional<int> selectedValue(const QComboBox *popup);
 void selectItemKeepingValue(QComboBox *popup, const QString &title, int value);
 void removeExtraItems(QComboBox *popup);
 
-} // namespace pane
+}  // namespace pane

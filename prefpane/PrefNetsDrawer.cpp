@@ -3,9 +3,8 @@
 #include <QLayout>
 #include <QPropertyAnimation>
 
-PrefNetsDrawer::PrefNetsDrawer(QWidget *parent)
-    : QFrame(parent)
-    , m_animation(new QPropertyAnimation(this, "revealedWidth", this))
+PrefNetsDrawer::PrefNetsDrawer(QWidget *parent) :
+    QFrame(parent), m_animation(new QPropertyAnimation(this, "revealedWidth", this))
 {
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(0);

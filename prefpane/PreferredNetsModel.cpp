@@ -35,10 +35,9 @@ std::optional<int> decodeRow(const QByteArray &data)
     return int(row);
 }
 
-} // namespace
+}  // namespace
 
-PreferredNetsModel::PreferredNetsModel(QObject *parent)
-    : QAbstractTableModel(parent)
+PreferredNetsModel::PreferredNetsModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
@@ -117,8 +116,8 @@ bool PreferredNetsModel::moveRows(const QModelIndex &sourceParent, int sourceRow
                                   const QModelIndex &destinationParent, int destinationChild)
 {
     const int rows = rowCount();
-    if (sourceParent.isValid() || destinationParent.isValid() || count <= 0 || sourceRow < 0
-        || sourceRow + count > rows || destinationChild < 0 || destinationChild > rows)
+    if (sourceParent.isValid() || destinationParent.isValid() || count <= 0 || sourceRow < 0 ||
+        sourceRow + count > rows || destinationChild < 0 || destinationChild > rows)
         return false;
     // Into the moved rows themselves: nowhere to go. Qt refuses a move to
     // where the rows already are; here it is a move that changes nothing.

@@ -15,13 +15,10 @@
 using pane::localizedString;
 
 PreferredNetsPanel::PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
-                                       pane::ActionReport report, QObject *parent)
-    : QObject(parent)
-    , m_driver(driver)
-    , m_ui(ui)
-    , m_runAlert(std::move(runAlert))
-    , m_report(std::move(report))
-    , m_preferredModel(new PreferredNetsModel(this))
+                                       pane::ActionReport report, QObject *parent) :
+    QObject(parent),
+    m_driver(driver), m_ui(ui), m_runAlert(std::move(runAlert)), m_report(std::move(report)),
+    m_preferredModel(new PreferredNetsModel(this))
 {
     // A change of the list leaves no row selected, and the row buttons as
     // they are, as the table has always done; before the selection model
@@ -126,9 +123,9 @@ void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
     drawer->setParentWindow(window);
     // The title names what the next press does.
     const bool opening = drawer->state() == PrefNetsDrawer::Closed || drawer->state() == PrefNetsDrawer::Closing;
-    m_ui->m_btnShowPreferredNets->setText(localizedString(
-        opening ? QStringLiteral("ButtonLabelClosePreferredNetDrawer")
-                : QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
+    m_ui->m_btnShowPreferredNets->setText(localizedString(opening
+                                                              ? QStringLiteral("ButtonLabelClosePreferredNetDrawer")
+                                                              : QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
     drawer->toggle();
 }
 
@@ -148,10 +145,11 @@ void PreferredNetsPanel::preferredNetTableWasClicked()
     // Connect follows the card's presence; a later click, or the other
     // table, decides anew meanwhile.
     const unsigned decision = ++m_connectDecision;
-    m_driver.post<bool>([](VeltoNIC &nic) { return nic.cardIsPresent(); }, this, [this, decision](bool present) {
-        if (present && decision == m_connectDecision)
-            setConnectEnabled(true);
-    });
+    m_driver.post<bool>([](VeltoNIC &nic) { return nic.cardIsPresent(); }, this,
+                        [this, decision](bool present) {
+                            if (present && decision == m_connectDecision)
+                                setConnectEnabled(true);
+                        });
     m_ui->m_btnPreferredNetProperties->setEnabled(true);
     m_ui->m_btnPreferredNetRemove->setEnabled(true);
     emit tableClicked();
@@ -261,14 +259,13 @@ void PreferredNetsPanel::join(const NetProperties &record)
     const QString name = record.name();
     const int action = m_report.begin(localizedString(QStringLiteral("ConnectingTo")).arg(name));
     setConnecting(+1);
-    m_driver.post<pane::jobs::JoinResult>(
-        [copy](VeltoNIC &nic) { return pane::jobs::join(nic, *copy); }, this,
-        [this, action, name](pane::jobs::JoinResult result) {
-            m_driver.setSnapshot(result.snapshot);
-            m_report.end(action, joinFailureText(name, result));
-            setConnecting(-1);
-            emit connectFinished();
-        });
+    m_driver.post<pane::jobs::JoinResult>([copy](VeltoNIC &nic) { return pane::jobs::join(nic, *copy); }, this,
+                                          [this, action, name](pane::jobs::JoinResult result) {
+                                              m_driver.setSnapshot(result.snapshot);
+                                              m_report.end(action, joinFailureText(name, result));
+                                              setConnecting(-1);
+                                              emit connectFinished();
+                                          });
 }
 
 QString PreferredNetsPanel::joinFailureText(const QString &name, const pane::jobs::JoinResult &result)

@@ -4,8 +4,7 @@
 
 #include <QCoreApplication>
 
-ScanListModel::ScanListModel(QObject *parent)
-    : QAbstractTableModel(parent)
+ScanListModel::ScanListModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
@@ -37,12 +36,18 @@ QVariant ScanListModel::data(const QModelIndex &index, int role) const
     if (!entry || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
     switch (Column(index.column())) {
-    case NameColumn: return entry->name();
-    case TypeColumn: return entry->typeStr();
-    case SignalColumn: return entry->signalStrengthPctStr();
-    case ChannelColumn: return entry->channelStr();
-    case SecurityColumn: return entry->privacyStr();
-    case ColumnCount: break;
+    case NameColumn:
+        return entry->name();
+    case TypeColumn:
+        return entry->typeStr();
+    case SignalColumn:
+        return entry->signalStrengthPctStr();
+    case ChannelColumn:
+        return entry->channelStr();
+    case SecurityColumn:
+        return entry->privacyStr();
+    case ColumnCount:
+        break;
     }
     return {};
 }
@@ -53,12 +58,18 @@ QVariant ScanListModel::headerData(int section, Qt::Orientation orientation, int
         return QAbstractTableModel::headerData(section, orientation, role);
     // Translated in the pane's context, as the titles always were.
     switch (Column(section)) {
-    case NameColumn: return QCoreApplication::translate("CVNVeltoPrefPane", "Network");
-    case TypeColumn: return QCoreApplication::translate("CVNVeltoPrefPane", "Type");
-    case SignalColumn: return QCoreApplication::translate("CVNVeltoPrefPane", "Signal");
-    case ChannelColumn: return QCoreApplication::translate("CVNVeltoPrefPane", "Channel");
-    case SecurityColumn: return QCoreApplication::translate("CVNVeltoPrefPane", "Security");
-    case ColumnCount: break;
+    case NameColumn:
+        return QCoreApplication::translate("CVNVeltoPrefPane", "Network");
+    case TypeColumn:
+        return QCoreApplication::translate("CVNVeltoPrefPane", "Type");
+    case SignalColumn:
+        return QCoreApplication::translate("CVNVeltoPrefPane", "Signal");
+    case ChannelColumn:
+        return QCoreApplication::translate("CVNVeltoPrefPane", "Channel");
+    case SecurityColumn:
+        return QCoreApplication::translate("CVNVeltoPrefPane", "Security");
+    case ColumnCount:
+        break;
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -1,7 +1,6 @@
 #include "WepKeyFormatter.h"
 
-WepKeyFormatter::WepKeyFormatter(QObject *parent)
-    : QValidator(parent)
+WepKeyFormatter::WepKeyFormatter(QObject *parent) : QValidator(parent)
 {
 }
 

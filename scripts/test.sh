@@ -10,6 +10,9 @@ jobs=$(nproc)
 # fails here instead of skipping.
 export VELTO_REQUIRE_ALL=1
 
+# The house style is checked first: it takes a second.
+bash scripts/check-format.sh
+
 cmake -S . -B build -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)

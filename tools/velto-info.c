@@ -31,7 +31,9 @@ static void printState(VeltoDeviceContext *ctx)
     printf("adaptor %02x:%02x:%02x:%02x:%02x:%02x  radio %s\n", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5],
            radio ? "on" : "off");
     printf("network \"%s\" (%s)  channel %u  %s  WEP %s%s\n", (char *)ssid,
-           type == Ndis802_11IBSS ? "ad hoc" : type == Ndis802_11Infrastructure ? "infrastructure" : "unknown",
+           type == Ndis802_11IBSS                 ? "ad hoc"
+               : type == Ndis802_11Infrastructure ? "infrastructure"
+                                                  : "unknown",
            channel, link == 0 ? "connected" : "not connected", wep == 0 ? "on" : "off",
            link == 0 && (decrypt & 0xff) == 0 && wep == 0 ? " (decryption failing)" : "");
     char rateText[16];

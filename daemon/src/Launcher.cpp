@@ -15,13 +15,14 @@ void sleepFor(std::chrono::milliseconds interval)
     timespec left{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
     // A signal (such as SIGCHLD from the status application) must not cut
     // the wait short.
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
 }
 
-} // namespace
+}  // namespace
 
-Launcher::Launcher(std::string statusAppPath) : m_strStatusAppPath(std::move(statusAppPath)) {}
+Launcher::Launcher(std::string statusAppPath) : m_strStatusAppPath(std::move(statusAppPath))
+{
+}
 
 void Launcher::check()
 {

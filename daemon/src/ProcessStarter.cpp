@@ -1,7 +1,7 @@
 #include "ProcessStarter.h"
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 

@@ -46,7 +46,7 @@ std::chrono::milliseconds checkInterval()
     return std::chrono::seconds(1);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

@@ -24,7 +24,7 @@ struct KeyedArchiver::Impl {
     QHash<QString, uint64_t> stringUids;
     QHash<int64_t, uint64_t> numberUids;
     QHash<QString, uint64_t> classUids;
-    QHash<const void*, uint64_t> recordUids;
+    QHash<const void *, uint64_t> recordUids;
     // Dictionaries of the records being written, innermost last.
     std::vector<plist_t> current;
 
@@ -34,7 +34,7 @@ struct KeyedArchiver::Impl {
         return objects.size() - 1;
     }
 
-    uint64_t stringUid(const QString& s)
+    uint64_t stringUid(const QString &s)
     {
         auto it = stringUids.constFind(s);
         if (it != stringUids.constEnd())
@@ -56,7 +56,7 @@ struct KeyedArchiver::Impl {
         return uid;
     }
 
-    uint64_t classUid(const QString& name, std::initializer_list<const char*> supers)
+    uint64_t classUid(const QString &name, std::initializer_list<const char *> supers)
     {
         auto it = classUids.constFind(name);
         if (it != classUids.constEnd())
@@ -66,7 +66,7 @@ struct KeyedArchiver::Impl {
         plist_dict_set_item(desc.get(), kClassName, plist_new_string(utf8.constData()));
         plist_t classes = plist_new_array();
         plist_array_append_item(classes, plist_new_string(utf8.constData()));
-        for (const char* s : supers)
+        for (const char *s : supers)
             plist_array_append_item(classes, plist_new_string(s));
         plist_dict_set_item(desc.get(), kClasses, classes);
         const uint64_t uid = append(std::move(desc));
@@ -74,12 +74,9 @@ struct KeyedArchiver::Impl {
         return uid;
     }
 
-    uint64_t arrayClassUid()
-    {
-        return classUid(QString::fromLatin1(kMutableArray), {kArray, kRootClass});
-    }
+    uint64_t arrayClassUid() { return classUid(QString::fromLatin1(kMutableArray), {kArray, kRootClass}); }
 
-    uint64_t recordUid(const KeyedArchivable* record, KeyedArchiver& coder)
+    uint64_t recordUid(const KeyedArchivable *record, KeyedArchiver &coder)
     {
         auto it = recordUids.constFind(record);
         if (it != recordUids.constEnd())
@@ -106,7 +103,7 @@ struct KeyedArchiver::Impl {
         return dict;
     }
 
-    uint64_t numberListUid(const std::vector<int32_t>& list)
+    uint64_t numberListUid(const std::vector<int32_t> &list)
     {
         const uint64_t uid = append(nullptr);
         PlistPtr refs(plist_new_array());
@@ -116,17 +113,17 @@ struct KeyedArchiver::Impl {
         return uid;
     }
 
-    uint64_t recordListUid(const std::vector<const KeyedArchivable*>& list, KeyedArchiver& coder)
+    uint64_t recordListUid(const std::vector<const KeyedArchivable *> &list, KeyedArchiver &coder)
     {
         const uint64_t uid = append(nullptr);
         PlistPtr refs(plist_new_array());
-        for (const KeyedArchivable* record : list)
+        for (const KeyedArchivable *record : list)
             plist_array_append_item(refs.get(), plist_new_uid(recordUid(record, coder)));
         objects[uid] = arrayObject(refs.release());
         return uid;
     }
 
-    void set(const char* key, plist_t value)
+    void set(const char *key, plist_t value)
     {
         PlistPtr owned(value);
         // Encode calls only make sense inside encodeWithCoder().
@@ -144,33 +141,32 @@ KeyedArchiver::KeyedArchiver() : d(std::make_unique<Impl>())
 
 KeyedArchiver::~KeyedArchiver() = default;
 
-void KeyedArchiver::encodeInt(int32_t value, const char* key)
+void KeyedArchiver::encodeInt(int32_t value, const char *key)
 {
     d->set(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }
 
-void KeyedArchiver::encodeInt32(int32_t value, const char* key)
+void KeyedArchiver::encodeInt32(int32_t value, const char *key)
 {
     encodeInt(value, key);
 }
 
-void KeyedArchiver::encodeString(const QString& value, const char* key)
+void KeyedArchiver::encodeString(const QString &value, const char *key)
 {
     d->set(key, plist_new_uid(value.isNull() ? 0 : d->stringUid(value)));
 }
 
-void KeyedArchiver::encodeNumberList(const std::vector<int32_t>* list, const char* key)
+void KeyedArchiver::encodeNumberList(const std::vector<int32_t> *list, const char *key)
 {
     d->set(key, plist_new_uid(list ? d->numberListUid(*list) : 0));
 }
 
-void KeyedArchiver::encodeObjectList(const std::vector<const KeyedArchivable*>* list, const char* key)
+void KeyedArchiver::encodeObjectList(const std::vector<const KeyedArchivable *> *list, const char *key)
 {
     d->set(key, plist_new_uid(list ? d->recordListUid(*list, *this) : 0));
 }
 
-QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const KeyedArchivable*>& root,
-                                                   Format format)
+QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const KeyedArchivable *> &root, Format format)
 {
     KeyedArchiver coder;
     const uint64_t rootUid = coder.d->recordListUid(root, coder);
@@ -182,11 +178,11 @@ QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const Keyed
     plist_dict_set_item(top, kRoot, plist_new_uid(rootUid));
     plist_dict_set_item(archive.get(), kTop, top);
     plist_t objects = plist_new_array();
-    for (PlistPtr& node : coder.d->objects)
-        plist_array_append_item(objects, node.release()); // now owned by the archive
+    for (PlistPtr &node : coder.d->objects)
+        plist_array_append_item(objects, node.release());  // now owned by the archive
     plist_dict_set_item(archive.get(), kObjects, objects);
 
-    char* out = nullptr;
+    char *out = nullptr;
     uint32_t length = 0;
     if (format == Format::Binary)
         plist_to_bin(archive.get(), &out, &length);
@@ -205,4 +201,4 @@ QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const Keyed
     return data;
 }
 
-} // namespace velto
+}  // namespace velto

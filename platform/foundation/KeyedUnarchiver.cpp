@@ -54,11 +54,14 @@ constexpr uint64_t kMaxListItems = 1 << 17;
 // passphrase); the floor leaves small files room for a few shared texts.
 constexpr qsizetype kDecodeBudgetPerByte = 4;
 constexpr qsizetype kDecodeBudgetFloor = 64 * 1024;
-constexpr qsizetype kRecordRefCost = 16;   // a shared_ptr in the decoded list
+constexpr qsizetype kRecordRefCost = 16;  // a shared_ptr in the decoded list
 constexpr qsizetype kNumberCost = sizeof(int32_t);
 constexpr qsizetype kTextUnitCost = sizeof(char16_t);
 
-bool isDict(plist_t node) { return node && plist_get_node_type(node) == PLIST_DICT; }
+bool isDict(plist_t node)
+{
+    return node && plist_get_node_type(node) == PLIST_DICT;
+}
 
 // The items of an array in order. libplist indexes parsed arrays by walking
 // their items, so index access in a loop would be quadratic.
@@ -80,10 +83,13 @@ std::vector<plist_t> itemsOf(plist_t array)
     }
     return items;
 }
-bool isArray(plist_t node) { return node && plist_get_node_type(node) == PLIST_ARRAY; }
+bool isArray(plist_t node)
+{
+    return node && plist_get_node_type(node) == PLIST_ARRAY;
+}
 
 // A UID, in binary form or as the XML form's {"CF$UID": n} dictionary.
-bool uidOf(plist_t node, uint64_t& uid)
+bool uidOf(plist_t node, uint64_t &uid)
 {
     if (!node)
         return false;
@@ -108,17 +114,17 @@ bool uidOf(plist_t node, uint64_t& uid)
 QString stringOf(plist_t node)
 {
     uint64_t length = 0;
-    const char* text = plist_get_string_ptr(node, &length);
+    const char *text = plist_get_string_ptr(node, &length);
     if (!text)
         return QString(QLatin1String(""));
     QString s = QString::fromUtf8(text, static_cast<qsizetype>(length));
     if (s.isNull())
-        s = QString(QLatin1String("")); // an empty text is a text, not "no object"
+        s = QString(QLatin1String(""));  // an empty text is a text, not "no object"
     return s;
 }
 
 // A number as the keyed archiver stores it; false for any other kind.
-bool numberOf(plist_t node, int32_t& out)
+bool numberOf(plist_t node, int32_t &out)
 {
     if (!node)
         return false;
@@ -149,7 +155,7 @@ bool numberOf(plist_t node, int32_t& out)
     }
 }
 
-} // namespace
+}  // namespace
 
 struct KeyedUnarchiver::Impl {
     PlistPtr archive;
@@ -208,7 +214,7 @@ struct KeyedUnarchiver::Impl {
         return objects[static_cast<size_t>(uid)];
     }
 
-    plist_t valueForKey(const char* key) const
+    plist_t valueForKey(const char *key) const
     {
         if (current.empty())
             return nullptr;
@@ -216,7 +222,7 @@ struct KeyedUnarchiver::Impl {
     }
 
     // The class name of a record or collection object, or null.
-    const char* className(plist_t dict)
+    const char *className(plist_t dict)
     {
         uint64_t uid = 0;
         if (!isDict(dict) || !uidOf(plist_dict_get_item(dict, kClass), uid))
@@ -230,21 +236,21 @@ struct KeyedUnarchiver::Impl {
         return plist_get_string_ptr(name, nullptr);
     }
 
-    bool hasClass(plist_t dict, const char* expected)
+    bool hasClass(plist_t dict, const char *expected)
     {
-        const char* name = className(dict);
+        const char *name = className(dict);
         return name && std::strcmp(name, expected) == 0;
     }
 
     bool isArrayObject(plist_t node)
     {
-        return (hasClass(node, kMutableArray) || hasClass(node, kArray))
-            && isArray(plist_dict_get_item(node, kArrayObjects));
+        return (hasClass(node, kMutableArray) || hasClass(node, kArray)) &&
+            isArray(plist_dict_get_item(node, kArrayObjects));
     }
 
     // The object a key refers to: false when missing or "no object" (and
     // marks failure when the value is not a reference at all).
-    bool referencedObject(plist_t value, plist_t& out)
+    bool referencedObject(plist_t value, plist_t &out)
     {
         if (!value)
             return false;
@@ -259,8 +265,7 @@ struct KeyedUnarchiver::Impl {
         return out != nullptr;
     }
 
-    std::shared_ptr<void> record(uint64_t uid, const char* expectedClass, Factory factory,
-                                 KeyedUnarchiver& coder)
+    std::shared_ptr<void> record(uint64_t uid, const char *expectedClass, Factory factory, KeyedUnarchiver &coder)
     {
         plist_t dict = object(uid);
         if (!dict || !hasClass(dict, expectedClass)) {
@@ -284,15 +289,17 @@ struct KeyedUnarchiver::Impl {
     }
 };
 
-KeyedUnarchiver::KeyedUnarchiver(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+KeyedUnarchiver::KeyedUnarchiver(std::unique_ptr<Impl> impl) : d(std::move(impl))
+{
+}
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
 
-std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray& data)
+std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray &data)
 {
     if (data.isEmpty() || data.size() > kMaxArchiveSize)
         return nullptr;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     const auto size = static_cast<size_t>(data.size());
     PlistGuard::BinaryLimits limits;
     limits.maxDepth = kMaxPlistDepth;
@@ -320,7 +327,7 @@ std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray& dat
     auto impl = std::make_unique<Impl>();
     impl->archive = std::move(archive);
     impl->objects = itemsOf(objects);
-    impl->current.push_back(top); // the root is read as a key of "$top"
+    impl->current.push_back(top);  // the root is read as a key of "$top"
     impl->budget = kDecodeBudgetFloor + kDecodeBudgetPerByte * data.size();
     return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(impl)));
 }
@@ -330,12 +337,12 @@ bool KeyedUnarchiver::failed() const
     return d->failed;
 }
 
-bool KeyedUnarchiver::containsValueForKey(const char* key) const
+bool KeyedUnarchiver::containsValueForKey(const char *key) const
 {
     return d->valueForKey(key) != nullptr;
 }
 
-int32_t KeyedUnarchiver::decodeIntForKey(const char* key)
+int32_t KeyedUnarchiver::decodeIntForKey(const char *key)
 {
     plist_t value = d->valueForKey(key);
     if (!value)
@@ -348,12 +355,12 @@ int32_t KeyedUnarchiver::decodeIntForKey(const char* key)
     return v;
 }
 
-int32_t KeyedUnarchiver::decodeInt32ForKey(const char* key)
+int32_t KeyedUnarchiver::decodeInt32ForKey(const char *key)
 {
     return decodeIntForKey(key);
 }
 
-QString KeyedUnarchiver::decodeStringForKey(const char* key)
+QString KeyedUnarchiver::decodeStringForKey(const char *key)
 {
     plist_t value = d->valueForKey(key);
     if (value && plist_get_node_type(value) == PLIST_STRING)
@@ -373,7 +380,7 @@ QString KeyedUnarchiver::decodeStringForKey(const char* key)
     return {};
 }
 
-std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(const char* key)
+std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(const char *key)
 {
     plist_t obj = nullptr;
     if (!d->referencedObject(d->valueForKey(key), obj))
@@ -401,8 +408,8 @@ std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(cons
     return list;
 }
 
-std::optional<std::vector<std::shared_ptr<void>>> KeyedUnarchiver::decodeObjectListImpl(
-    const char* key, const QString& className, Factory factory)
+std::optional<std::vector<std::shared_ptr<void>>>
+KeyedUnarchiver::decodeObjectListImpl(const char *key, const QString &className, Factory factory)
 {
     plist_t value = key ? d->valueForKey(key) : nullptr;
     if (!key) {
@@ -441,4 +448,4 @@ std::optional<std::vector<std::shared_ptr<void>>> KeyedUnarchiver::decodeObjectL
     return list;
 }
 
-} // namespace velto
+}  // namespace velto

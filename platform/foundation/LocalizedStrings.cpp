@@ -17,7 +17,7 @@ namespace {
 // environment on every lookup lets a process (and its tests) follow changes.
 QString localeFromEnvironment()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QString value = qEnvironmentVariable(name);
         if (!value.isEmpty())
             return value;
@@ -31,15 +31,15 @@ struct TableCache {
     QHash<QString, std::shared_ptr<QTranslator>> tables;
 };
 
-TableCache& cache()
+TableCache &cache()
 {
     static TableCache instance;
     return instance;
 }
 
-std::shared_ptr<QTranslator> table(const QString& path)
+std::shared_ptr<QTranslator> table(const QString &path)
 {
-    TableCache& c = cache();
+    TableCache &c = cache();
     QMutexLocker lock(&c.mutex);
     auto it = c.tables.constFind(path);
     if (it != c.tables.constEnd())
@@ -54,7 +54,7 @@ std::shared_ptr<QTranslator> table(const QString& path)
     return loaded;
 }
 
-} // namespace
+}  // namespace
 
 QStringList LocalizedStrings::languages()
 {
@@ -76,12 +76,12 @@ QStringList LocalizedStrings::languages()
     return result;
 }
 
-QString LocalizedStrings::lookup(const QString& bundle, const QString& tableName,
-                                 const QString& key, const QString& fallback)
+QString LocalizedStrings::lookup(const QString &bundle, const QString &tableName, const QString &key,
+                                 const QString &fallback)
 {
     const QByteArray context = tableName.toUtf8();
     const QByteArray source = key.toUtf8();
-    for (const QString& language : languages()) {
+    for (const QString &language : languages()) {
         const QString path = QStringLiteral(":/velto/l10n/%1/%2_%3.qm").arg(bundle, tableName, language);
         const std::shared_ptr<QTranslator> t = table(path);
         if (!t)
@@ -93,4 +93,4 @@ QString LocalizedStrings::lookup(const QString& bundle, const QString& tableName
     return fallback;
 }
 
-} // namespace velto
+}  // namespace velto

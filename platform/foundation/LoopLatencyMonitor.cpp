@@ -7,7 +7,7 @@ namespace velto {
 namespace {
 constexpr int kIntervalMs = 10;
 constexpr qint64 kWriteEveryMs = 200;
-} // namespace
+}  // namespace
 
 LoopLatencyMonitor *LoopLatencyMonitor::installFromEnvironment(QObject *parent)
 {
@@ -62,4 +62,4 @@ void LoopLatencyMonitor::write()
     file.commit();
 }
 
-} // namespace velto
+}  // namespace velto

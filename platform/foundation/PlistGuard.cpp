@@ -8,10 +8,10 @@
 namespace velto {
 namespace {
 
-constexpr size_t kHeaderSize = 8;   // "bplist00"
+constexpr size_t kHeaderSize = 8;  // "bplist00"
 constexpr size_t kTrailerSize = 32;
 
-uint64_t readBigEndian(const unsigned char* p, size_t n)
+uint64_t readBigEndian(const unsigned char *p, size_t n)
 {
     uint64_t v = 0;
     for (size_t i = 0; i < n; ++i)
@@ -23,20 +23,20 @@ uint64_t readBigEndian(const unsigned char* p, size_t n)
 // libplist copies out of a text or data object.
 struct Object {
     bool isContainer = false;
-    size_t refsAt = 0;   // offset of the first reference
+    size_t refsAt = 0;  // offset of the first reference
     uint64_t refCount = 0;
     uint64_t payload = 0;
 };
 
 class Graph {
 public:
-    Graph(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
+    Graph(const unsigned char *data, size_t size) : m_data(data), m_size(size) { }
 
     bool readTrailer()
     {
         if (m_size < kHeaderSize + kTrailerSize || std::memcmp(m_data, "bplist", 6) != 0)
             return false;
-        const unsigned char* t = m_data + m_size - kTrailerSize;
+        const unsigned char *t = m_data + m_size - kTrailerSize;
         m_offsetSize = t[6];
         m_refSize = t[7];
         m_count = readBigEndian(t + 8, 8);
@@ -62,7 +62,7 @@ public:
     uint64_t top() const { return m_top; }
 
     // False when the object's offset or extent is outside the object area.
-    bool object(uint64_t index, Object& out) const
+    bool object(uint64_t index, Object &out) const
     {
         const uint64_t offset = readBigEndian(m_data + m_table + index * m_offsetSize, m_offsetSize);
         if (offset < kHeaderSize || offset >= m_table)
@@ -90,18 +90,18 @@ public:
         }
         const size_t left = m_table - pos;
         switch (type) {
-        case 0x4: // data
-        case 0x5: // ASCII text
+        case 0x4:  // data
+        case 0x5:  // ASCII text
             if (n > left)
                 return false;
             out.payload = n;
             return true;
-        case 0x6: // UTF-16 text, copied as UTF-8: at most 3 bytes a unit
+        case 0x6:  // UTF-16 text, copied as UTF-8: at most 3 bytes a unit
             if (n > left / 2)
                 return false;
             out.payload = 3 * n;
             return true;
-        case 0xD: // keys, then values
+        case 0xD:  // keys, then values
             if (n > UINT64_MAX / 2)
                 return false;
             n *= 2;
@@ -116,13 +116,13 @@ public:
         return true;
     }
 
-    uint64_t ref(const Object& c, uint64_t i) const
+    uint64_t ref(const Object &c, uint64_t i) const
     {
         return readBigEndian(m_data + c.refsAt + i * m_refSize, m_refSize);
     }
 
 private:
-    const unsigned char* m_data;
+    const unsigned char *m_data;
     size_t m_size;
     size_t m_table = 0;
     unsigned m_offsetSize = 0;
@@ -145,14 +145,14 @@ struct Memo {
     Mark mark = Unvisited;
 };
 
-} // namespace
+}  // namespace
 
-bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, const BinaryLimits& limits)
+bool PlistGuard::binaryWithinLimits(const unsigned char *data, size_t size, const BinaryLimits &limits)
 {
     Graph graph(data, size);
     if (!graph.readTrailer())
         return false;
-    const int maxDepth = std::min(limits.maxDepth, int{UINT16_MAX}); // chains fit a Memo
+    const int maxDepth = std::min(limits.maxDepth, int{UINT16_MAX});  // chains fit a Memo
 
     // A shared subgraph is walked once: later references add its memo.
     std::vector<Memo> memo(graph.count());
@@ -162,7 +162,7 @@ bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, cons
         Object c;
         uint64_t next;
         int deepestChild;
-        uint64_t nodes;   // so far: the container and its children walked
+        uint64_t nodes;  // so far: the container and its children walked
         uint64_t payload;
     };
     std::vector<Frame> path;
@@ -173,7 +173,7 @@ bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, cons
     auto addToParent = [&](uint64_t nodes, uint64_t payload, int chain) -> bool {
         if (path.empty())
             return nodes <= limits.maxNodes && payload <= limits.maxPayload;
-        Frame& parent = path.back();
+        Frame &parent = path.back();
         parent.nodes += nodes;
         parent.payload += payload;
         if (parent.deepestChild < chain)
@@ -186,7 +186,7 @@ bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, cons
         if (!graph.object(index, o))
             return false;
         if (!o.isContainer) {
-            Memo& m = memo[index];
+            Memo &m = memo[index];
             m.mark = Done;
             m.nodes = 1;
             m.payload = static_cast<uint32_t>(std::min<uint64_t>(o.payload, uint64_t{limits.maxPayload} + 1));
@@ -202,9 +202,9 @@ bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, cons
     if (!enter(graph.top()))
         return false;
     while (!path.empty()) {
-        Frame& f = path.back();
+        Frame &f = path.back();
         if (f.next == f.c.refCount) {
-            Memo& m = memo[f.index];
+            Memo &m = memo[f.index];
             m.mark = Done;
             m.chain = static_cast<uint16_t>(f.deepestChild + 1);
             m.nodes = static_cast<uint32_t>(f.nodes);
@@ -217,10 +217,10 @@ bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, cons
         const uint64_t child = graph.ref(f.c, f.next++);
         if (child >= graph.count())
             return false;
-        const Memo& m = memo[child];
+        const Memo &m = memo[child];
         switch (m.mark) {
         case OnPath:
-            return false; // cycle
+            return false;  // cycle
         case Done:
             if (static_cast<int>(path.size()) + m.chain > maxDepth)
                 return false;
@@ -238,14 +238,14 @@ bool PlistGuard::binaryWithinLimits(const unsigned char* data, size_t size, cons
 
 namespace {
 
-bool startsWith(const char* p, const char* end, const char* text)
+bool startsWith(const char *p, const char *end, const char *text)
 {
     const size_t n = std::strlen(text);
     return static_cast<size_t>(end - p) >= n && std::memcmp(p, text, n) == 0;
 }
 
 // Position after `terminator` searched from p, or null.
-const char* skipPast(const char* p, const char* end, const char* terminator)
+const char *skipPast(const char *p, const char *end, const char *terminator)
 {
     const size_t n = std::strlen(terminator);
     for (; static_cast<size_t>(end - p) >= n; ++p)
@@ -254,20 +254,20 @@ const char* skipPast(const char* p, const char* end, const char* terminator)
     return nullptr;
 }
 
-bool isNameEnd(const char* p, const char* end)
+bool isNameEnd(const char *p, const char *end)
 {
     return p == end || *p == '>' || *p == '/' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r';
 }
 
-} // namespace
+}  // namespace
 
-bool PlistGuard::xmlWithinLimits(const char* data, size_t size, int maxDepth)
+bool PlistGuard::xmlWithinLimits(const char *data, size_t size, int maxDepth)
 {
-    const char* p = data;
-    const char* const end = data + size;
+    const char *p = data;
+    const char *const end = data + size;
     int depth = 0;
     while (p < end) {
-        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+        p = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)));
         if (!p)
             return true;
         if (startsWith(p, end, "<!--"))
@@ -280,12 +280,12 @@ bool PlistGuard::xmlWithinLimits(const char* data, size_t size, int maxDepth)
             p = skipPast(p + 2, end, ">");
         else {
             const bool closing = p + 1 < end && p[1] == '/';
-            const char* name = p + (closing ? 2 : 1);
-            const bool container = (startsWith(name, end, "array") && isNameEnd(name + 5, end))
-                || (startsWith(name, end, "dict") && isNameEnd(name + 4, end));
-            const char* close = static_cast<const char*>(std::memchr(name, '>', static_cast<size_t>(end - name)));
+            const char *name = p + (closing ? 2 : 1);
+            const bool container = (startsWith(name, end, "array") && isNameEnd(name + 5, end)) ||
+                (startsWith(name, end, "dict") && isNameEnd(name + 4, end));
+            const char *close = static_cast<const char *>(std::memchr(name, '>', static_cast<size_t>(end - name)));
             if (!close)
-                return true; // unterminated tag: the parser rejects it
+                return true;  // unterminated tag: the parser rejects it
             if (container) {
                 if (closing)
                     --depth;
@@ -295,9 +295,9 @@ bool PlistGuard::xmlWithinLimits(const char* data, size_t size, int maxDepth)
             p = close + 1;
         }
         if (!p)
-            return true; // unterminated section: the parser rejects it
+            return true;  // unterminated section: the parser rejects it
     }
     return true;
 }
 
-} // namespace velto
+}  // namespace velto

@@ -27,13 +27,13 @@ public:
     /// well-formed offsets, references within the object table, no cycles,
     /// and a tree within `limits`. Each object is walked once, and the walk
     /// stops as soon as a limit is passed.
-    static bool binaryWithinLimits(const unsigned char* data, size_t size, const BinaryLimits& limits);
+    static bool binaryWithinLimits(const unsigned char *data, size_t size, const BinaryLimits &limits);
 
     /// Accepts XML whose array and dict elements nest at most `maxDepth`
     /// deep. Comments, CDATA sections and processing instructions are
     /// skipped; anything it cannot follow counts as too deep. (XML has no
     /// references between elements, so its tree cannot expand.)
-    static bool xmlWithinLimits(const char* data, size_t size, int maxDepth);
+    static bool xmlWithinLimits(const char *data, size_t size, int maxDepth);
 };
 
-} // namespace velto
+}  // namespace velto

@@ -21,9 +21,8 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 /// What libplist hands the caller to free with free(): texts and data
 /// copied out of nodes, and container iterators.
 struct MallocFree {
-    void operator()(void* p) const { std::free(p); }
+    void operator()(void *p) const { std::free(p); }
 };
-template <typename T>
-using MallocPtr = std::unique_ptr<T, MallocFree>;
+template <typename T> using MallocPtr = std::unique_ptr<T, MallocFree>;
 
-} // namespace velto
+}  // namespace velto

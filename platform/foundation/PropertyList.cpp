@@ -45,13 +45,13 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     }
     case PLIST_STRING:
     case PLIST_KEY: {
-        char* s = nullptr;
+        char *s = nullptr;
         plist_get_string_val(node, &s);
         const MallocPtr<char> owned(s);
         return QVariant(QString::fromUtf8(s ? s : ""));
     }
     case PLIST_DATA: {
-        char* data = nullptr;
+        char *data = nullptr;
         uint64_t length = 0;
         plist_get_data_val(node, &data, &length);
         const MallocPtr<char> owned(data);
@@ -88,7 +88,7 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         plist_dict_new_iter(node, &it);
         const MallocPtr<void> ownedIter(it);
         for (;;) {
-            char* key = nullptr;
+            char *key = nullptr;
             plist_t value = nullptr;
             plist_dict_next_item(node, it, &key, &value);
             const MallocPtr<char> ownedKey(key);
@@ -107,9 +107,9 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<QVariant> PropertyList::fromBytes(const QByteArray& bytes, Formats formats)
+std::optional<QVariant> PropertyList::fromBytes(const QByteArray &bytes, Formats formats)
 {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
@@ -125,7 +125,7 @@ std::optional<QVariant> PropertyList::fromBytes(const QByteArray& bytes, Formats
     limits.maxNodes = std::numeric_limits<uint32_t>::max();
     limits.maxPayload = std::numeric_limits<uint32_t>::max();
     const bool withinLimits = binary
-        ? PlistGuard::binaryWithinLimits(reinterpret_cast<const unsigned char*>(bytes.constData()), length, limits)
+        ? PlistGuard::binaryWithinLimits(reinterpret_cast<const unsigned char *>(bytes.constData()), length, limits)
         : PlistGuard::xmlWithinLimits(bytes.constData(), length, kMaxContainerDepth);
     if (!withinLimits)
         return std::nullopt;
@@ -139,8 +139,7 @@ std::optional<QVariant> PropertyList::fromBytes(const QByteArray& bytes, Formats
     return toVariant(root, 0);
 }
 
-std::optional<QVariant> PropertyList::readFile(const QString& path, QString* error, qint64 maxBytes,
-                                               Formats formats)
+std::optional<QVariant> PropertyList::readFile(const QString &path, QString *error, qint64 maxBytes, Formats formats)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -159,4 +158,4 @@ std::optional<QVariant> PropertyList::readFile(const QString& path, QString* err
     return value;
 }
 
-} // namespace velto
+}  // namespace velto

@@ -17,4 +17,4 @@ void systemLog(const QString &line)
     std::fflush(stderr);
 }
 
-} // namespace velto
+}  // namespace velto

@@ -10,8 +10,8 @@ namespace {
 constexpr size_t kLargestRecord = 12 + 4 * kVeltoIOMaxScalars + kVeltoIOMaxStructBytes;
 }
 
-CallLog::CallLog(size_t maxCalls, size_t maxBytes)
-    : maxCalls_(std::max<size_t>(maxCalls, 1)), maxBytes_(std::max(maxBytes, kLargestRecord))
+CallLog::CallLog(size_t maxCalls, size_t maxBytes) :
+    maxCalls_(std::max<size_t>(maxCalls, 1)), maxBytes_(std::max(maxBytes, kLargestRecord))
 {
 }
 

@@ -311,7 +311,7 @@ void Card::scan()
         std::memcpy(item + 16, n.ssid.data(), std::min(n.ssid.size(), kMaxSsid));
         put32(item + 48, n.privacy);
         put32(item + 52, uint32_t(n.rssi));
-        put32(item + 56, 1);   // network type in use: direct sequence
+        put32(item + 56, 1);  // network type in use: direct sequence
         put32(item + 60, 32);  // configuration length
         put32(item + 64, n.beaconPeriod);
         put32(item + 68, n.atimWindow);

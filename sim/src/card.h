@@ -29,7 +29,7 @@ struct Network {
     uint32_t frequencyKHz = 2437000;
     int32_t rssi = -60;
     uint32_t privacy = 0;  // the scan item's Privacy word: 0 open, else WEP
-    std::string wepKey;    // 5 or 13 bytes for a WEP network whose key is known
+    std::string wepKey;  // 5 or 13 bytes for a WEP network whose key is known
     uint32_t mode = kModeInfrastructure;
     uint32_t beaconPeriod = 100;
     uint32_t atimWindow = 0;
@@ -39,7 +39,7 @@ struct Network {
 // What a scenario gives: the card's identity and the networks in range.
 struct Scenario {
     Mac mac{0x00, 0x0a, 0x95, 0x5e, 0x71, 0x02};
-    uint32_t primaryFirmware = 0x0001'0803;    // reads 1.08.03.00
+    uint32_t primaryFirmware = 0x0001'0803;  // reads 1.08.03.00
     uint32_t secondaryFirmware = 0x0001'0802;  // reads 1.08.02.00
     std::string stationName = "Velto";
     uint32_t adapterState = 1;

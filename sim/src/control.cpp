@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <optional>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace velto::sim {
 namespace {
@@ -182,9 +182,9 @@ void CallSteering::setFault(uint32_t method, int32_t code, int64_t count)
 namespace {
 
 const std::pair<WireFault, const char *> kWireFaultNames[] = {
-    {WireFault::Close, "close"},       {WireFault::Short, "short"},         {WireFault::Small, "small"},
+    {WireFault::Close, "close"},         {WireFault::Short, "short"},          {WireFault::Small, "small"},
     {WireFault::Oversized, "oversized"}, {WireFault::BadHeader, "bad-header"}, {WireFault::Twice, "twice"},
-    {WireFault::Late, "late"},         {WireFault::WrongId, "wrong-id"},
+    {WireFault::Late, "late"},           {WireFault::WrongId, "wrong-id"},
 };
 
 }  // namespace
@@ -243,20 +243,20 @@ std::string CallSteering::json() const
     for (size_t i = 0; i < faults_.size(); ++i) {
         const auto &f = faults_[i];
         out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(f.method) +
-               ", \"code\": " + std::to_string(uint32_t(f.code)) +
-               ", \"remaining\": " + (f.remaining < 0 ? std::string("null") : std::to_string(f.remaining)) + "}";
+            ", \"code\": " + std::to_string(uint32_t(f.code)) +
+            ", \"remaining\": " + (f.remaining < 0 ? std::string("null") : std::to_string(f.remaining)) + "}";
     }
     out += "], \"wireFaults\": [";
     for (size_t i = 0; i < wireFaults_.size(); ++i) {
         const auto &w = wireFaults_[i];
         out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(w.method) + ", \"fault\": \"" +
-               wireFaultName(w.fault) +
-               "\", \"remaining\": " + (w.remaining < 0 ? std::string("null") : std::to_string(w.remaining)) + "}";
+            wireFaultName(w.fault) +
+            "\", \"remaining\": " + (w.remaining < 0 ? std::string("null") : std::to_string(w.remaining)) + "}";
     }
     out += "], \"delays\": [";
     for (size_t i = 0; i < delays_.size(); ++i)
         out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(delays_[i].method) +
-               ", \"ms\": " + std::to_string(delays_[i].ms) + "}";
+            ", \"ms\": " + std::to_string(delays_[i].ms) + "}";
     return out + "]";
 }
 
@@ -307,9 +307,9 @@ std::string stateJson(const Card &card, const CallLog &log, const CallSteering &
     field("linkQuality", num(card.linkQuality()));
     field("decryptionGood", card.decryptionGood() ? "true" : "false");
     field("decryptionStatus", num(card.decryptionStatus()));
-    field("forced", "{\"linkQuality\": " + optional(card.forcedLinkQuality()) +
-                        ", \"linkState\": " + optional(card.forcedLinkState()) +
-                        ", \"decryption\": " + optional(card.forcedDecryption()) + "}");
+    field("forced",
+          "{\"linkQuality\": " + optional(card.forcedLinkQuality()) + ", \"linkState\": " +
+              optional(card.forcedLinkState()) + ", \"decryption\": " + optional(card.forcedDecryption()) + "}");
     field("networksInRange", num(card.networks().size()));
     field("scanListBytes", num(card.scanList().size()));
     field("rawScanList", card.rawScanList() ? "true" : "false");

@@ -18,14 +18,14 @@ namespace velto::sim {
 // How a reply may be made to misbehave on the wire (velto-simctl wire).
 enum class WireFault : uint8_t {
     None,
-    Close,      // the connection is closed instead of answering
-    Short,      // the reply message is cut to half its bytes
-    Small,      // well formed, but half the structure (or one scalar less) than asked for
+    Close,  // the connection is closed instead of answering
+    Short,  // the reply message is cut to half its bytes
+    Small,  // well formed, but half the structure (or one scalar less) than asked for
     Oversized,  // well formed, but 16 structure bytes more than the caller's buffer
     BadHeader,  // the reply's magic number is wrong
-    Twice,      // the reply is sent twice
-    Late,       // the reply comes after the caller's call bound
-    WrongId,    // the reply names another request
+    Twice,  // the reply is sent twice
+    Late,  // the reply comes after the caller's call bound
+    WrongId,  // the reply names another request
 };
 
 // The fault named `name` ("close", "short", ...); false for any other name.
@@ -78,7 +78,7 @@ public:
         faults_.clear();
         wireFaults_.clear();
     }
-    void setDelay(uint32_t method, uint32_t ms);                  // 0 removes it
+    void setDelay(uint32_t method, uint32_t ms);  // 0 removes it
     std::string json() const;
 
 private:

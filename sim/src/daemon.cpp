@@ -52,7 +52,7 @@ int64_t nowMs()
 struct Endpoint {
     enum Kind { Service, ControlListener, Client, ControlClient, Signals } kind;
     int fd = -1;
-    explicit Endpoint(Kind k, int f) : kind(k), fd(f) {}
+    explicit Endpoint(Kind k, int f) : kind(k), fd(f) { }
     virtual ~Endpoint() = default;
 };
 
@@ -73,7 +73,7 @@ struct ControlConn : Endpoint {
 
 ino_t inodeOf(const std::string &path)
 {
-    struct stat st {};
+    struct stat st { };
     return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -86,9 +86,9 @@ void unlinkOurs(const std::string &path, ino_t inode)
 
 class Daemon final : public DaemonHooks {
 public:
-    Daemon(std::string registry, size_t callLogLimit)
-        : registry_(std::move(registry)), servicePath_(wire::servicePath(registry_, kVeltoServiceClass)),
-          controlPath_(registry_ + "/" + control::kSocketName), log_(callLogLimit)
+    Daemon(std::string registry, size_t callLogLimit) :
+        registry_(std::move(registry)), servicePath_(wire::servicePath(registry_, kVeltoServiceClass)),
+        controlPath_(registry_ + "/" + control::kSocketName), log_(callLogLimit)
     {
     }
 
@@ -284,10 +284,18 @@ private:
                 stop_ = true;
             break;
         }
-        case Endpoint::Service: acceptClients(); break;
-        case Endpoint::ControlListener: acceptControl(); break;
-        case Endpoint::Client: onClient(static_cast<ClientConn *>(e), events); break;
-        case Endpoint::ControlClient: onControl(static_cast<ControlConn *>(e)); break;
+        case Endpoint::Service:
+            acceptClients();
+            break;
+        case Endpoint::ControlListener:
+            acceptControl();
+            break;
+        case Endpoint::Client:
+            onClient(static_cast<ClientConn *>(e), events);
+            break;
+        case Endpoint::ControlClient:
+            onControl(static_cast<ControlConn *>(e));
+            break;
         }
     }
 
@@ -356,9 +364,13 @@ private:
 
         uint32_t delay = steering_.delayMs(h.selector);
         switch (steering_.takeWireFault(h.selector)) {
-        case WireFault::None: break;
-        case WireFault::Close: return retire(c);
-        case WireFault::Short: length /= 2; break;
+        case WireFault::None:
+            break;
+        case WireFault::Close:
+            return retire(c);
+        case WireFault::Short:
+            length /= 2;
+            break;
         case WireFault::Small:
             if (reply_.header.structOutSize > 0)
                 reply_.header.structOutSize /= 2;
@@ -373,13 +385,19 @@ private:
             length += extra;
             break;
         }
-        case WireFault::BadHeader: reply_.header.magic = ~wire::kReplyMagic; break;
+        case WireFault::BadHeader:
+            reply_.header.magic = ~wire::kReplyMagic;
+            break;
         case WireFault::Twice:
             if (!sendReply(c, data, length))
                 return;
             break;
-        case WireFault::Late: delay = kVeltoIOCallTimeoutMs + kLateBeyondBoundMs; break;
-        case WireFault::WrongId: reply_.header.requestId = h.requestId + 0x8000'0000u; break;
+        case WireFault::Late:
+            delay = kVeltoIOCallTimeoutMs + kLateBeyondBoundMs;
+            break;
+        case WireFault::WrongId:
+            reply_.header.requestId = h.requestId + 0x8000'0000u;
+            break;
         }
 
         if (uint32_t ms = delay) {

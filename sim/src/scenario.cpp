@@ -181,8 +181,8 @@ bool parseScenario(const std::string &json, Scenario &out, std::string *error)
     QJsonParseError parseError{};
     QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size())), &parseError);
     if (doc.isNull()) {
-        *error = "not JSON at offset " + std::to_string(parseError.offset) + ": " +
-                 parseError.errorString().toStdString();
+        *error =
+            "not JSON at offset " + std::to_string(parseError.offset) + ": " + parseError.errorString().toStdString();
         return false;
     }
     if (!doc.isObject()) {

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
             return fail(kNoDaemon, folder.error);
         registry = folder.path;
     } else if (std::string error; !velto::runtime::checkPrivateFolder(registry, false, &error)) {
-        if (struct stat st {}; lstat(registry.c_str(), &st) != 0 && errno == ENOENT)
+        if (struct stat st{}; lstat(registry.c_str(), &st) != 0 && errno == ENOENT)
             return fail(kNoDaemon, "no velto-simd is running on registry " + registry + " (no such folder)");
         return fail(kNoDaemon, error);
     }
@@ -119,10 +119,12 @@ int main(int argc, char **argv)
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
         return fail(kNoDaemon, "no velto-simd is running on registry " + registry + " (" + std::strerror(errno) + ")");
     if (uid_t peer = 0; !velto::runtime::peerIsTrusted(fd, &peer))
-        return fail(kNoDaemon, "the control socket in " + registry + " is served by user " + std::to_string(peer) +
-                                   ", neither you nor the system");
+        return fail(kNoDaemon,
+                    "the control socket in " + registry + " is served by user " + std::to_string(peer) +
+                        ", neither you nor the system");
     if (!sendAll(fd, control::encodeRequest(args)))
-        return fail(kNoDaemon, "velto-simd on " + registry + " did not take the command (" + std::strerror(errno) + ")");
+        return fail(kNoDaemon,
+                    "velto-simd on " + registry + " did not take the command (" + std::strerror(errno) + ")");
 
     std::string answer;
     char buffer[65536];

@@ -52,10 +52,9 @@ bool addItems(QMenu *menu, const QJsonArray &items, QObject *target, const MenuL
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<QMenu> MenuLayout::load(const QString &path, QObject *target, const Localize &localize,
-                                        QString *error)
+std::unique_ptr<QMenu> MenuLayout::load(const QString &path, QObject *target, const Localize &localize, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -1,8 +1,8 @@
 #include "StatusController.h"
 
+#include "velto/DriverSession.h"
 #include "velto/LocalizedStrings.h"
 #include "velto/PrefPaneLocations.h"
-#include "velto/DriverSession.h"
 #include "velto/SystemLog.h"
 #include "velto/VeltoNIC.h"
 
@@ -53,13 +53,15 @@ struct StartResult {
     PreferredNetworks::List prefNets;
 };
 
-} // namespace
+}  // namespace
 
-StatusController::StatusController() : StatusController(Options{}) {}
+StatusController::StatusController() : StatusController(Options{})
+{
+}
 
-StatusController::StatusController(const Options &options, QObject *parent)
-    : QObject(parent), m_options(options), m_session(std::make_unique<DriverSession>()),
-      m_snapshot(NicSnapshot::initial())
+StatusController::StatusController(const Options &options, QObject *parent) :
+    QObject(parent), m_options(options), m_session(std::make_unique<DriverSession>()),
+    m_snapshot(NicSnapshot::initial())
 {
 }
 
@@ -209,7 +211,8 @@ void StatusController::attachAndJoin()
                 nic.connectTo(*r.prefNets.front()->deepCopy());
             return r;
         },
-        this, [this](StartResult r) {
+        this,
+        [this](StartResult r) {
             if (!r.attached) {
                 velto::systemLog(QStringLiteral("Cannot initialize driver API"));
                 end(ExitNoDriver);
@@ -230,13 +233,19 @@ void StatusController::firstRefresh()
             nic.updateCardInfo();
             return NicSnapshot::of(nic);
         },
-        this, [this](NicSnapshot snapshot) {
+        this,
+        [this](NicSnapshot snapshot) {
             m_snapshot = std::move(snapshot);
             if (m_menu) {
                 // Qt menus have no automatic enabling; every state is set here.
-                for (auto [tag, enabled] :
-                     {std::pair{TagRadioState, false}, {TagRadioCommand, true}, {TagTitle, false}, {TagNetName, false},
-                      {TagLinkQuality, false}, {TagDataRate, false}, {TagCommand4, true}, {TagCommand5, true}})
+                for (auto [tag, enabled] : {std::pair{TagRadioState, false},
+                                            {TagRadioCommand, true},
+                                            {TagTitle, false},
+                                            {TagNetName, false},
+                                            {TagLinkQuality, false},
+                                            {TagDataRate, false},
+                                            {TagCommand4, true},
+                                            {TagCommand5, true}})
                     setItemEnabled(tag, enabled);
             }
             _setRadioMenuItems();
@@ -278,7 +287,8 @@ void StatusController::pollStatus()
             r.snapshot = NicSnapshot::of(nic);
             return r;
         },
-        this, [this](PollResult r) {
+        this,
+        [this](PollResult r) {
             if (!isPolling() && m_statusTimer)
                 return;  // quitting: the card went at an earlier poll
             if (!r.present) {
@@ -324,7 +334,8 @@ void StatusController::toggleRadio()
             nic.setCardRadioState(next);
             return NicSnapshot::of(nic);
         },
-        this, [this](NicSnapshot snapshot) {
+        this,
+        [this](NicSnapshot snapshot) {
             m_snapshot.cardRadioState = snapshot.cardRadioState;
             _setRadioMenuItems();
         });
@@ -366,8 +377,8 @@ void StatusController::showImage(const QIcon &image)
 {
     // The same icon is not sent again each second: a tray host may redraw
     // (or receive the pixmaps over D-Bus) on every change.
-    if (m_statusBarItem && (m_statusBarItem->icon().cacheKey() != image.cacheKey() ||
-                            m_statusBarItem->icon().isNull() != image.isNull()))
+    if (m_statusBarItem &&
+        (m_statusBarItem->icon().cacheKey() != image.cacheKey() || m_statusBarItem->icon().isNull() != image.isNull()))
         m_statusBarItem->setIcon(image);
 }
 
@@ -387,7 +398,7 @@ void StatusController::updateToolTip()
     if (!m_statusBarItem)
         return;
     const QString tip = localizedString(QStringLiteral("TitleStr")) + QLatin1Char('\n') + m_strNetName +
-                        QLatin1Char('\n') + m_strLinkQuality + QLatin1Char('\n') + m_strDataRate;
+        QLatin1Char('\n') + m_strLinkQuality + QLatin1Char('\n') + m_strDataRate;
     // Unchanged text is not sent again: on some desktops every change is a
     // round trip to the tray host.
     if (m_statusBarItem->toolTip() != tip)

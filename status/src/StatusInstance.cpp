@@ -27,9 +27,8 @@ bool StatusInstance::takeOver(int timeoutMs)
         if (running.waitForConnected(timeoutMs / 2)) {
             uid_t peer = 0;
             if (!velto::runtime::peerIsTrusted(int(running.socketDescriptor()), &peer)) {
-                m_errorString = QStringLiteral("%1 is served by user %2; not asking it to quit")
-                                    .arg(m_socketPath)
-                                    .arg(peer);
+                m_errorString =
+                    QStringLiteral("%1 is served by user %2; not asking it to quit").arg(m_socketPath).arg(peer);
                 return false;
             }
             running.write("quit\n");

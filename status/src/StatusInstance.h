@@ -17,8 +17,7 @@
 
 class QLocalServer;
 
-class StatusInstance : public QObject
-{
+class StatusInstance : public QObject {
     Q_OBJECT
 
 public:

@@ -36,8 +36,8 @@ int main(int argc, char *argv[])
     }
     controller.setMenu(menu.get());
     if (latency)
-        QObject::connect(&controller, &StatusController::statusShown, latency,
-                         &velto::LoopLatencyMonitor::setReady, Qt::SingleShotConnection);
+        QObject::connect(&controller, &StatusController::statusShown, latency, &velto::LoopLatencyMonitor::setReady,
+                         Qt::SingleShotConnection);
     controller.awakeFromNib();
     return QApplication::exec();
 }

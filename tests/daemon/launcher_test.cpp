@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -79,8 +79,9 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds t
 size_t probes(SimDaemon &sim)
 {
     const auto calls = sim.calls();
-    return size_t(std::count_if(calls.begin(), calls.end(),
-                                [](const velto::test::CallRecord &c) { return c.method == kVeltoMethodGetAdapterState; }));
+    return size_t(std::count_if(calls.begin(), calls.end(), [](const velto::test::CallRecord &c) {
+        return c.method == kVeltoMethodGetAdapterState;
+    }));
 }
 
 // Children of `parent` that have ended but were not collected.
@@ -332,12 +333,8 @@ TEST_F(LauncherTest, StartsPathsLiterallyWithoutAShell)
         longPath += std::string(100, char('a' + i)) + "/";
     longPath += "VeltoStatus";
     const std::vector<std::string> cases = {
-        "Velto Status/Velto Status",
-        "x; touch INJECTED; y",
-        "$(touch INJECTED)",
-        "`touch INJECTED`",
-        "a'b\"c|d&e>INJECTED",
-        longPath,
+        "Velto Status/Velto Status", "x; touch INJECTED; y", "$(touch INJECTED)",
+        "`touch INJECTED`",          "a'b\"c|d&e>INJECTED",  longPath,
     };
     SimDaemon sim(velto::test::demoScenarioPath());
     for (const std::string &relative : cases) {
@@ -427,4 +424,4 @@ TEST_F(LauncherTest, StartsAgainAfterACardGoneExitWhileTheCardIsBack)
     }
 }
 
-} // namespace
+}  // namespace

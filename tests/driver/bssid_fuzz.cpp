@@ -16,14 +16,38 @@ uint32_t gClaimedExtra;  // the size call may claim more bytes than the list cal
 }  // namespace
 
 extern "C" {
-kern_return_t IOMasterPort(mach_port_t, mach_port_t *) { return kIOReturnError; }
-CFMutableDictionaryRef IOServiceMatching(const char *) { return nullptr; }
-kern_return_t IOServiceGetMatchingServices(mach_port_t, CFMutableDictionaryRef, io_iterator_t *) { return kIOReturnError; }
-io_object_t IOIteratorNext(io_iterator_t) { return 0; }
-kern_return_t IOObjectRelease(io_object_t) { return 0; }
-task_port_t mach_task_self(void) { return 1; }
-kern_return_t IOServiceOpen(io_service_t, task_port_t, uint32_t, io_connect_t *) { return kIOReturnError; }
-kern_return_t IOServiceClose(io_connect_t) { return 0; }
+kern_return_t IOMasterPort(mach_port_t, mach_port_t *)
+{
+    return kIOReturnError;
+}
+CFMutableDictionaryRef IOServiceMatching(const char *)
+{
+    return nullptr;
+}
+kern_return_t IOServiceGetMatchingServices(mach_port_t, CFMutableDictionaryRef, io_iterator_t *)
+{
+    return kIOReturnError;
+}
+io_object_t IOIteratorNext(io_iterator_t)
+{
+    return 0;
+}
+kern_return_t IOObjectRelease(io_object_t)
+{
+    return 0;
+}
+task_port_t mach_task_self(void)
+{
+    return 1;
+}
+kern_return_t IOServiceOpen(io_service_t, task_port_t, uint32_t, io_connect_t *)
+{
+    return kIOReturnError;
+}
+kern_return_t IOServiceClose(io_connect_t)
+{
+    return 0;
+}
 
 kern_return_t IOConnectMethodScalarIScalarO(io_connect_t, uint32_t index, uint32_t in, uint32_t out, ...)
 {

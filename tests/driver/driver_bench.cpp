@@ -9,8 +9,8 @@
 //       vs. the same number of bare round trips (one of them with a connect).
 // Every process of both sides is pinned to the same CPU (sched_setaffinity),
 // so the two sides pay the same wake-up costs; medians over many calls.
-#include <velto/iokit_wire.h>
 #include <velto/VeltoNIC.h>
+#include <velto/iokit_wire.h>
 #include <velto/veltoAPI.h>
 
 #include <algorithm>
@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <string>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -46,8 +46,7 @@ double medianNs(std::vector<double> &samples)
     return samples[samples.size() / 2];
 }
 
-template <typename F>
-double measure(int iterations, F &&f)
+template <typename F> double measure(int iterations, F &&f)
 {
     for (int i = 0; i < iterations / 10; ++i)
         f();  // warm-up

@@ -140,9 +140,7 @@ TEST(DriverPresence, AdapterStateDecidesAvailability)
     } cases[] = {
         {"0", false},  // not usable
         {"8", false},  // not usable
-        {"1", true},
-        {"7", true},
-        {"9", true},
+        {"1", true},  {"7", true}, {"9", true},
     };
     for (const auto &c : cases) {
         sim.ctlOk({"set", "adapter-state", c.state});
@@ -343,8 +341,8 @@ TEST_F(DriverTest, ScanIsFetchedOnceAndHeld)
     uint32_t count = 0;
     ASSERT_EQ(GetScanItemCount(&ctx, &count), Status_Success);
     EXPECT_EQ(count, 3u);  // the demo scenario has three networks in range
-    EXPECT_EQ(methodsCalled(sim), (std::vector<uint32_t>{kVeltoMethodStartScan, kVeltoMethodGetScanListSize,
-                                                         kVeltoMethodGetScanList}));
+    EXPECT_EQ(methodsCalled(sim),
+              (std::vector<uint32_t>{kVeltoMethodStartScan, kVeltoMethodGetScanListSize, kVeltoMethodGetScanList}));
     EXPECT_FALSE(ctx.scanStarted);
     EXPECT_TRUE(ctx.scanResultsFetched);
 
@@ -551,7 +549,7 @@ TEST_F(DriverTest, WireFaultsFailWithinTheBoundAndWriteNothing)
         bool rateSucceeds;  // a one-scalar read
     };
     const Fault faults[] = {
-        {"close", false, false},     {"short", false, false}, {"small", false, false}, {"oversized", false, false},
+        {"close", false, false},      {"short", false, false}, {"small", false, false},    {"oversized", false, false},
         {"bad-header", false, false}, {"late", false, false},  {"wrong-id", false, false}, {"twice", true, true},
     };
     VeltoAPIUninitialize(&ctx);

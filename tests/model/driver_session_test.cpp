@@ -64,10 +64,11 @@ TEST(DriverSession, JobsRunInOrderOffTheCallersThreadWithTheSameCalls)
     DriverSession session;
     std::vector<int> order;
     QThread *jobThread = nullptr;
-    session.post<bool>([](VeltoNIC &nic) { return nic.attachToDriver(); }, nullptr, [&](bool ok) {
-        EXPECT_TRUE(ok);
-        order.push_back(1);
-    });
+    session.post<bool>([](VeltoNIC &nic) { return nic.attachToDriver(); }, nullptr,
+                       [&](bool ok) {
+                           EXPECT_TRUE(ok);
+                           order.push_back(1);
+                       });
     session.post<int>(
         [&](VeltoNIC &nic) {
             jobThread = QThread::currentThread();
@@ -76,7 +77,8 @@ TEST(DriverSession, JobsRunInOrderOffTheCallersThreadWithTheSameCalls)
             nic.updateCardProperties();
             return 2;
         },
-        nullptr, [&](int n) {
+        nullptr,
+        [&](int n) {
             EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
             order.push_back(n);
         });
@@ -101,7 +103,8 @@ TEST(DriverSession, CallersLoopTurnsWhileTheDriverIsSlow)
             nic.attachToDriver();
             return nic.updateNetProperties();
         },
-        nullptr, [&](bool ok) {
+        nullptr,
+        [&](bool ok) {
             EXPECT_TRUE(ok);
             done = true;
         });
@@ -117,8 +120,7 @@ TEST(DriverSession, StopEndsTheCallInFlightAtOnce)
     SimDaemon sim(velto::test::demoScenarioPath());
     auto session = std::make_unique<DriverSession>();
     bool attached = false;
-    session->post<bool>([](VeltoNIC &nic) { return nic.attachToDriver(); }, nullptr,
-                        [&](bool ok) { attached = ok; });
+    session->post<bool>([](VeltoNIC &nic) { return nic.attachToDriver(); }, nullptr, [&](bool ok) { attached = ok; });
     spinUntil([&] { return attached; }, 5000);
     ASSERT_TRUE(attached);
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::shared_ptr<NetProperties> roundTrip(const std::shared_ptr<NetProperties>& r)
+std::shared_ptr<NetProperties> roundTrip(const std::shared_ptr<NetProperties> &r)
 {
     auto list = PreferredNetworks::listFromArchivedData(PreferredNetworks::archivedData({r}));
     EXPECT_TRUE(list && list->size() == 1);
@@ -16,21 +16,25 @@ std::shared_ptr<NetProperties> roundTrip(const std::shared_ptr<NetProperties>& r
 
 // A preferences archive with one record whose body (XML keys and values) is
 // given; object 3 is the record, 4 its class, objects from 5 on are free.
-QByteArray oneRecordArchive(const std::string& body, const std::string& extraObjects = "")
+QByteArray oneRecordArchive(const std::string &body, const std::string &extraObjects = "")
 {
     auto uid = [](int n) { return "<dict><key>CF$UID</key><integer>" + std::to_string(n) + "</integer></dict>"; };
     const std::string s = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>
 <key>$archiver</key><string>NSKeyedArchiver</string><key>$version</key><integer>100000</integer>
-<key>$top</key><dict><key>root</key>)" + uid(1) + R"(</dict><key>$objects</key><array><string>$null</string>
-<dict><key>NS.objects</key><array>)" + uid(3) + "</array><key>$class</key>" + uid(2) + R"(</dict>
+<key>$top</key><dict><key>root</key>)" +
+        uid(1) + R"(</dict><key>$objects</key><array><string>$null</string>
+<dict><key>NS.objects</key><array>)" +
+        uid(3) + "</array><key>$class</key>" + uid(2) + R"(</dict>
 <dict><key>$classname</key><string>NSMutableArray</string><key>$classes</key><array><string>NSMutableArray</string><string>NSArray</string><string>NSObject</string></array></dict>
-<dict>)" + body + "<key>$class</key>" + uid(4) + R"(</dict>
+<dict>)" +
+        body + "<key>$class</key>" + uid(4) + R"(</dict>
 <dict><key>$classname</key><string>NetProperties</string><key>$classes</key><array><string>NetProperties</string><string>NSObject</string></array></dict>
-)" + extraObjects + "</array></dict></plist>";
+)" + extraObjects +
+        "</array></dict></plist>";
     return QByteArray::fromStdString(s);
 }
 
-std::shared_ptr<NetProperties> decodeOne(const QByteArray& data)
+std::shared_ptr<NetProperties> decodeOne(const QByteArray &data)
 {
     auto list = PreferredNetworks::listFromArchivedData(data);
     EXPECT_TRUE(list && list->size() == 1);
@@ -80,7 +84,7 @@ TEST(NetProperties, KeyIndexStaysWithinTheFourKeys)
     EXPECT_EQ(r.wepKeyIndex(), 3);
 
     r.setUseWepKeyIndex(true);
-    EXPECT_EQ(r.wepKeyIndex(), 3); // choosing explicitly keeps the index
+    EXPECT_EQ(r.wepKeyIndex(), 3);  // choosing explicitly keeps the index
     r.setUseWepKeyIndex(false);
     EXPECT_FALSE(r.useWepKeyIndex());
     EXPECT_EQ(r.wepKeyIndex(), 0);
@@ -97,12 +101,12 @@ TEST(NetProperties, SetWepKeyReplacesOnlyTheCurrentEntry)
     auto key = std::make_shared<WEPKey>();
     r.setWepKeyIndex(2);
     r.setWepKey(key);
-    EXPECT_EQ(r.wepKey(), key); // shared, not copied
+    EXPECT_EQ(r.wepKey(), key);  // shared, not copied
     for (int32_t i : {0, 1, 3}) {
         r.setWepKeyIndex(i);
         EXPECT_EQ(r.wepKey(), before[static_cast<size_t>(i)]) << i;
     }
-    r.setWepKey(nullptr); // ignored: a record never holds a null key
+    r.setWepKey(nullptr);  // ignored: a record never holds a null key
     EXPECT_EQ(r.wepKey(), before[3]);
 }
 
@@ -130,7 +134,7 @@ TEST(NetProperties, SettersShareTheirObjects)
     channels->push_back(13);
     EXPECT_EQ(r.allowedChannels(), channels);
     EXPECT_EQ(r.allowedChannels()->size(), 4u);
-    r.setAllowedChannels(r.allowedChannels()); // setting the same object again is safe
+    r.setAllowedChannels(r.allowedChannels());  // setting the same object again is safe
     EXPECT_EQ(r.allowedChannels(), channels);
 }
 
@@ -139,7 +143,7 @@ TEST(NetProperties, ArchiveRoundTripKeepsAllFields)
     auto r = std::make_shared<NetProperties>();
     r->setName(QString::fromUtf8("Caf\xC3\xA9 net"));
     r->setBSSID("00:0A:95:FF:1B:2C");
-    r->setType(static_cast<NetworkType>(7)); // any 32-bit value survives
+    r->setType(static_cast<NetworkType>(7));  // any 32-bit value survives
     r->setChannel(36);
     r->setAllowedChannels(std::make_shared<NetProperties::ChannelList>(NetProperties::ChannelList{36, 40, 44}));
     r->setDataRate(5);
@@ -192,7 +196,7 @@ TEST(NetProperties, ArchiveEntryWithOnlyTheNameAppliesNoDefaults)
     EXPECT_EQ(r->signalStrengthDb(), 0);
     EXPECT_EQ(r->linkState(), LinkStateConnected);
     EXPECT_FALSE(r->useWepKeyIndex());
-    EXPECT_FALSE(r->wepKey()); // no key list
+    EXPECT_FALSE(r->wepKey());  // no key list
 
     // Setting a key on such a record gives it a key list, safely.
     auto key = std::make_shared<WEPKey>();
@@ -200,7 +204,7 @@ TEST(NetProperties, ArchiveEntryWithOnlyTheNameAppliesNoDefaults)
     r->setWepKey(key);
     EXPECT_EQ(r->wepKey(), key);
     r->setWepKeyIndex(1);
-    EXPECT_TRUE(r->wepKey()); // padded with a default key
+    EXPECT_TRUE(r->wepKey());  // padded with a default key
     // And it still archives and reads back with four keys.
     auto back = roundTrip(r);
     ASSERT_TRUE(back);
@@ -212,13 +216,13 @@ TEST(NetProperties, ArchiveEntryWithOnlyTheNameAppliesNoDefaults)
 TEST(NetProperties, DecodedKeyIndexIsKeptButKeyAccessStaysSafe)
 {
     for (int32_t stored : {7, -1}) {
-        auto r = decodeOne(oneRecordArchive("<key>VeltoWepKeyIndex</key><integer>" + std::to_string(stored)
-                                            + "</integer><key>VeltoUseWepKeyIndex</key><integer>257</integer>"));
+        auto r = decodeOne(oneRecordArchive("<key>VeltoWepKeyIndex</key><integer>" + std::to_string(stored) +
+                                            "</integer><key>VeltoUseWepKeyIndex</key><integer>257</integer>"));
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->wepKeyIndex(), stored); // stored as archived
-        EXPECT_TRUE(r->useWepKeyIndex());    // low 8 bits of 257
+        EXPECT_EQ(r->wepKeyIndex(), stored);  // stored as archived
+        EXPECT_TRUE(r->useWepKeyIndex());  // low 8 bits of 257
         EXPECT_FALSE(r->wepKey());
-        r->setWepKey(std::make_shared<WEPKey>()); // ignored, no crash
+        r->setWepKey(std::make_shared<WEPKey>());  // ignored, no crash
         EXPECT_FALSE(r->wepKey());
     }
 }
@@ -227,12 +231,11 @@ TEST(NetProperties, ShortDecodedKeyListIsSafe)
 {
     // A key list of one key.
     auto uid = [](int n) { return "<dict><key>CF$UID</key><integer>" + std::to_string(n) + "</integer></dict>"; };
-    const std::string objects = "<dict><key>NS.objects</key><array>" + uid(6) + "</array><key>$class</key>" + uid(2)
-        + "</dict><dict><key>VeltoDisplayType</key><integer>1</integer><key>VeltoKeyChars</key>" + uid(8)
-        + "<key>$class</key>" + uid(7) + "</dict>"
-        + "<dict><key>$classname</key><string>WEPKey</string></dict>"
-        + "<dict><key>NS.objects</key><array><integer>104</integer><integer>105</integer></array><key>$class</key>"
-        + uid(2) + "</dict>";
+    const std::string objects = "<dict><key>NS.objects</key><array>" + uid(6) + "</array><key>$class</key>" + uid(2) +
+        "</dict><dict><key>VeltoDisplayType</key><integer>1</integer><key>VeltoKeyChars</key>" + uid(8) +
+        "<key>$class</key>" + uid(7) + "</dict>" + "<dict><key>$classname</key><string>WEPKey</string></dict>" +
+        "<dict><key>NS.objects</key><array><integer>104</integer><integer>105</integer></array><key>$class</key>" +
+        uid(2) + "</dict>";
     auto r = decodeOne(oneRecordArchive("<key>VeltoWepKeys</key>" + uid(5), objects));
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->wepKey());
@@ -244,4 +247,4 @@ TEST(NetProperties, ShortDecodedKeyListIsSafe)
     EXPECT_EQ(r->wepKey(), key);
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,8 @@ PreferredNetworks::List hundredRecords()
         r->setWepKey(k1);
         r->setWepKeyIndex(2);
         auto k2 = std::make_shared<WEPKey>();
-        k2->setKeyWithString(QStringLiteral("text key %1").arg(i % 10, 4, 10, QLatin1Char('0')).left(13), WepKeyLenAscii104);
+        k2->setKeyWithString(QStringLiteral("text key %1").arg(i % 10, 4, 10, QLatin1Char('0')).left(13),
+                             WepKeyLenAscii104);
         r->setWepKey(k2);
         r->setWepKeyIndex(3);
         auto k3 = std::make_shared<WEPKey>();
@@ -38,7 +39,7 @@ PreferredNetworks::List hundredRecords()
     return list;
 }
 
-void BM_Save100(benchmark::State& state)
+void BM_Save100(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral(".veltoPrefs"));
@@ -50,7 +51,7 @@ void BM_Save100(benchmark::State& state)
 }
 BENCHMARK(BM_Save100)->Unit(benchmark::kMillisecond);
 
-void BM_Load100(benchmark::State& state)
+void BM_Load100(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral(".veltoPrefs"));
@@ -65,7 +66,7 @@ void BM_Load100(benchmark::State& state)
 BENCHMARK(BM_Load100)->Unit(benchmark::kMillisecond);
 
 // The encoding alone, without the file system (write, flush, rename).
-void BM_Archive100(benchmark::State& state)
+void BM_Archive100(benchmark::State &state)
 {
     const auto list = hundredRecords();
     for (auto _ : state)
@@ -73,7 +74,7 @@ void BM_Archive100(benchmark::State& state)
 }
 BENCHMARK(BM_Archive100)->Unit(benchmark::kMillisecond);
 
-void BM_Unarchive100(benchmark::State& state)
+void BM_Unarchive100(benchmark::State &state)
 {
     const QByteArray data = PreferredNetworks::archivedData(hundredRecords());
     for (auto _ : state)
@@ -81,6 +82,6 @@ void BM_Unarchive100(benchmark::State& state)
 }
 BENCHMARK(BM_Unarchive100)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@ namespace {
 
 // Valid archives to mutate: random bytes alone rarely get past the property
 // list parser, and the run has no seed corpus.
-const QByteArray& templateArchive(bool xml)
+const QByteArray &templateArchive(bool xml)
 {
     static const auto make = [](bool asXml) {
         auto a = std::make_shared<NetProperties>();
@@ -25,21 +25,21 @@ const QByteArray& templateArchive(bool xml)
     return xml ? text : binary;
 }
 
-} // namespace
+}  // namespace
 
 // Arbitrary bytes as the preferred networks file: decoding must never crash,
 // and whatever list it yields must be safe to use and to write again.
 // The first byte chooses the input: 0 the remaining bytes as they are; 1 or 2
 // our binary or XML archive with the remaining bytes as (offset, value)
 // patches, which reaches the archive decoding behind the parser.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
     QByteArray bytes;
     const uint8_t mode = data[0] % 3;
     if (mode == 0) {
-        bytes = QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+        bytes = QByteArray(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
     } else {
         bytes = templateArchive(mode == 2);
         for (size_t i = 1; i + 2 < size; i += 3) {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto list = PreferredNetworks::listFromArchivedData(bytes);
     if (!list)
         return 0;
-    for (const auto& record : *list) {
+    for (const auto &record : *list) {
         for (int32_t i = -1; i <= 4; ++i) {
             record->setWepKeyIndex(i);
             if (auto key = record->wepKey())

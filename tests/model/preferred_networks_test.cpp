@@ -31,27 +31,27 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
+QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& data)
+void writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(data), data.size());
 }
 
-std::shared_ptr<WEPKey> makeKey(const QString& text, WepKeyDisplayType type)
+std::shared_ptr<WEPKey> makeKey(const QString &text, WepKeyDisplayType type)
 {
     auto key = std::make_shared<WEPKey>();
     EXPECT_TRUE(key->setKeyWithString(text, type)) << text.toStdString();
     return key;
 }
 
-void setKeys(NetProperties& r, const std::vector<std::shared_ptr<WEPKey>>& keys)
+void setKeys(NetProperties &r, const std::vector<std::shared_ptr<WEPKey>> &keys)
 {
     for (size_t i = 0; i < keys.size(); ++i) {
         r.setWepKeyIndex(static_cast<int32_t>(i));
@@ -66,8 +66,9 @@ PreferredNetworks::List threeRecords()
     a->setName("Office");
     a->setBSSID("00:0A:95:FF:1B:2C");
     a->setPrivacy(PrivacyWEP);
-    setKeys(*a, {makeKey("0123456789", WepKeyLenHex40), makeKey("abcde", WepKeyLenAscii40),
-                 makeKey("000102030405060708090A0B0C", WepKeyLenHex104), makeKey("thirteen char", WepKeyLenAscii104)});
+    setKeys(*a,
+            {makeKey("0123456789", WepKeyLenHex40), makeKey("abcde", WepKeyLenAscii40),
+             makeKey("000102030405060708090A0B0C", WepKeyLenHex104), makeKey("thirteen char", WepKeyLenAscii104)});
     a->setWepKeyIndex(1);
     a->setUseWepKeyIndex(true);
 
@@ -85,7 +86,7 @@ PreferredNetworks::List threeRecords()
     c->setName(QString::fromUtf8("Caf\xC3\xA9"));
     c->setAllowedChannels(std::make_shared<NetProperties::ChannelList>(NetProperties::ChannelList{1, 6, 11}));
     auto password = makeKey("secret", WepKeyLenApplePassword);
-    EXPECT_TRUE(password->setKeyWithString("FFEEDDCCBB", WepKeyLenHex40)); // keeps "secret"
+    EXPECT_TRUE(password->setKeyWithString("FFEEDDCCBB", WepKeyLenHex40));  // keeps "secret"
     setKeys(*c, {password, makeKey(QString::fromUtf8("\xC3\xA9t\xC3\xA9!?"), WepKeyLenAscii40)});
     c->setWepKeyIndex(3);
     return {a, b, c};
@@ -110,8 +111,9 @@ PreferredNetworks::List variedRecords()
     a->setLinkQuality(-1);
     a->setAllowedChannels(std::make_shared<NetProperties::ChannelList>(
         NetProperties::ChannelList{0, 1, 14, 15, 255, 256, 65535, 65536, -1, -256, INT32_MIN, INT32_MAX}));
-    setKeys(*a, {shared, makeKey(QString::fromUtf8("\xC3\xA9t\xC3\xA9!?"), WepKeyLenAscii40), shared,
-                 makeKey(QString::fromUtf8("mot de passe \xC3\xA0 \xE6\x97\xA5\xE6\x9C\xAC"), WepKeyLenApplePassword)});
+    setKeys(*a,
+            {shared, makeKey(QString::fromUtf8("\xC3\xA9t\xC3\xA9!?"), WepKeyLenAscii40), shared,
+             makeKey(QString::fromUtf8("mot de passe \xC3\xA0 \xE6\x97\xA5\xE6\x9C\xAC"), WepKeyLenApplePassword)});
     a->setWepKeyIndex(2);
     a->setUseWepKeyIndex(true);
 
@@ -146,7 +148,7 @@ PreferredNetworks::List variedRecords()
     return list;
 }
 
-void expectSame(NetProperties& x, NetProperties& y)
+void expectSame(NetProperties &x, NetProperties &y)
 {
     EXPECT_EQ(x.name(), y.name());
     EXPECT_EQ(x.bssid(), y.bssid());
@@ -198,10 +200,10 @@ TEST_F(PrefsFile, ThreeRecordsRoundTripThroughARealFile)
     ASSERT_TRUE(PreferredNetworks::save(list, m_path));
     EXPECT_TRUE(readFile(m_path).startsWith("bplist00"));
 
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u); // it holds WEP keys
-    EXPECT_EQ(entries(), QStringList{".veltoPrefs"}); // no temporary file left
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds WEP keys
+    EXPECT_EQ(entries(), QStringList{".veltoPrefs"});  // no temporary file left
 
     auto back = PreferredNetworks::load(m_path);
     ASSERT_EQ(back.size(), 3u);
@@ -209,7 +211,7 @@ TEST_F(PrefsFile, ThreeRecordsRoundTripThroughARealFile)
         SCOPED_TRACE(i);
         expectSame(*list[i], *back[i]);
     }
-    EXPECT_EQ(back[0]->name(), "Office"); // both entries with one name, in order
+    EXPECT_EQ(back[0]->name(), "Office");  // both entries with one name, in order
     EXPECT_EQ(back[1]->type(), NetTypeIBSS);
 }
 
@@ -218,8 +220,8 @@ TEST_F(PrefsFile, HomeFolderComesFromHome)
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_dir.path()));
     EXPECT_EQ(PreferredNetworks::defaultPath(), m_path);
-    EXPECT_TRUE(PreferredNetworks::load().empty()); // no file yet
-    EXPECT_TRUE(entries().isEmpty());               // and loading creates none
+    EXPECT_TRUE(PreferredNetworks::load().empty());  // no file yet
+    EXPECT_TRUE(entries().isEmpty());  // and loading creates none
     ASSERT_TRUE(PreferredNetworks::save(threeRecords()));
     EXPECT_EQ(PreferredNetworks::load().size(), 3u);
     qputenv("HOME", oldHome);
@@ -229,7 +231,7 @@ TEST_F(PrefsFile, ReadsAHandWrittenXmlArchive)
 {
     auto list = PreferredNetworks::load(QStringLiteral(VELTO_FIXTURES "/two-networks.xml"));
     ASSERT_EQ(list.size(), 2u);
-    NetProperties& a = *list[0];
+    NetProperties &a = *list[0];
     EXPECT_EQ(a.name(), "Garden Shed");
     EXPECT_EQ(a.bssid(), "00:0A:95:FF:1B:2C");
     EXPECT_EQ(a.type(), NetTypeESS);
@@ -251,36 +253,36 @@ TEST_F(PrefsFile, ReadsAHandWrittenXmlArchive)
     EXPECT_EQ(a.wepKey()->applePassword(), "ourHouseRadio1");
     auto first = a.wepKey();
     a.setWepKeyIndex(3);
-    EXPECT_EQ(a.wepKey(), first); // one archived key, one object
+    EXPECT_EQ(a.wepKey(), first);  // one archived key, one object
 
-    NetProperties& b = *list[1];
+    NetProperties &b = *list[1];
     EXPECT_EQ(b.name(), QString::fromUtf8("H\xC3\xBCtte"));
     EXPECT_TRUE(b.bssid().isNull());
     EXPECT_EQ(b.type(), NetTypeIBSS);
     EXPECT_EQ(b.channel(), 3);
     EXPECT_FALSE(b.allowedChannels());
     EXPECT_FALSE(b.wepKey());
-    EXPECT_EQ(b.linkState(), LinkStateConnected); // missing key reads 0
+    EXPECT_EQ(b.linkState(), LinkStateConnected);  // missing key reads 0
 }
 
 TEST_F(PrefsFile, UnusableFilesReadAsEmptyAndStayUntouched)
 {
     WEPKey key;
     const QByteArray valid = PreferredNetworks::archivedData(threeRecords());
-    const std::pair<const char*, QByteArray> cases[] = {
+    const std::pair<const char *, QByteArray> cases[] = {
         {"empty file", QByteArray()},
         {"random bytes", QByteArray("not a property list at all\n")},
         {"truncated archive", valid.left(valid.size() / 2)},
         {"plist that is no archive", QByteArray("<plist version=\"1.0\"><array><integer>1</integer></array></plist>")},
         {"root of keys, not networks", velto::KeyedArchiver::archivedDataWithRootList({&key})},
     };
-    for (const auto& [why, data] : cases) {
+    for (const auto &[why, data] : cases) {
         writeFile(m_path, data);
         EXPECT_TRUE(PreferredNetworks::load(m_path).empty()) << why;
         EXPECT_EQ(readFile(m_path), data) << why;
     }
     EXPECT_TRUE(PreferredNetworks::load(m_dir.filePath("missing")).empty());
-    EXPECT_TRUE(PreferredNetworks::load(m_dir.path()).empty()); // a folder
+    EXPECT_TRUE(PreferredNetworks::load(m_dir.path()).empty());  // a folder
 }
 
 TEST_F(PrefsFile, XmlFormOfOurArchiveReadsBack)
@@ -315,7 +317,7 @@ TEST_F(PrefsFile, FailedSaveKeepsTheOldFile)
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(readFile(m_path), old);
-    EXPECT_EQ(entries(), QStringList{".veltoPrefs"}); // the partial file is removed
+    EXPECT_EQ(entries(), QStringList{".veltoPrefs"});  // the partial file is removed
     EXPECT_EQ(PreferredNetworks::load(m_path).size(), 1u);
 }
 
@@ -329,19 +331,19 @@ TEST_F(PrefsFile, EmptyListIsSavedAsAnEmptyArchive)
 {
     ASSERT_TRUE(PreferredNetworks::save({}, m_path));
     auto back = PreferredNetworks::listFromArchivedData(readFile(m_path));
-    ASSERT_TRUE(back); // a valid archive, not an unreadable file
+    ASSERT_TRUE(back);  // a valid archive, not an unreadable file
     EXPECT_TRUE(back->empty());
 }
 
 // The XML that libplist writes for a binary property list read with its
 // own binary reader; empty when libplist cannot read the data.
-std::string libplistXml(const QByteArray& binary)
+std::string libplistXml(const QByteArray &binary)
 {
     plist_t root = nullptr;
     plist_from_bin(binary.constData(), static_cast<uint32_t>(binary.size()), &root);
     if (!root)
         return {};
-    char* xml = nullptr;
+    char *xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root, &xml, &length);
     plist_free(root);
@@ -352,7 +354,7 @@ std::string libplistXml(const QByteArray& binary)
 
 // Empty when equal, else the first line that differs (the whole texts are
 // too long to read in a failure message).
-std::string firstDifference(const std::string& actual, const std::string& expected)
+std::string firstDifference(const std::string &actual, const std::string &expected)
 {
     std::istringstream a(actual), e(expected);
     std::string la, le;
@@ -362,8 +364,8 @@ std::string firstDifference(const std::string& actual, const std::string& expect
         if (!moreA && !moreE)
             return {};
         if (moreA != moreE || la != le)
-            return "line " + std::to_string(line) + ": got \"" + (moreA ? la : "<end>") + "\", want \""
-                + (moreE ? le : "<end>") + "\"";
+            return "line " + std::to_string(line) + ": got \"" + (moreA ? la : "<end>") + "\", want \"" +
+                (moreE ? le : "<end>") + "\"";
     }
 }
 
@@ -391,13 +393,13 @@ TEST_F(PrefsFile, ArchiveDecodesToWhatTheLibplistWriterProduced)
     }
     EXPECT_EQ(back->back()->name(), "cut");
     EXPECT_EQ(back->back()->bssid(), "lone?surrogate");
-    NetProperties& a = *(*back)[0];
-    NetProperties& b = *(*back)[1];
+    NetProperties &a = *(*back)[0];
+    NetProperties &b = *(*back)[1];
     a.setWepKeyIndex(0);
     const auto shared = a.wepKey();
     a.setWepKeyIndex(2);
-    EXPECT_EQ(a.wepKey(), shared); // one key object in two slots
-    EXPECT_EQ(b.wepKey(), shared); // and in another record
+    EXPECT_EQ(a.wepKey(), shared);  // one key object in two slots
+    EXPECT_EQ(b.wepKey(), shared);  // and in another record
     EXPECT_TRUE(b.name().isEmpty() && !b.name().isNull());
     EXPECT_TRUE((*back)[2]->bssid().isNull());
     EXPECT_FALSE((*back)[2]->allowedChannels());
@@ -419,7 +421,7 @@ uint64_t bytesRead()
 // a load that blocks fails the test instead of hanging it. Empty when the
 // load gave an empty list promptly without reading the file; else what went
 // wrong.
-std::string loadPromptlyAsEmpty(const QString& path)
+std::string loadPromptlyAsEmpty(const QString &path)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -450,48 +452,47 @@ std::string loadPromptlyAsEmpty(const QString& path)
 
 TEST_F(PrefsFile, WhatIsNoRegularFileReadsPromptlyAsEmptyAndStaysUntouched)
 {
-    int terminal = -1; // the master side of a terminal, kept open meanwhile
+    int terminal = -1;  // the master side of a terminal, kept open meanwhile
     int listener = -1;
-    const std::pair<const char*, std::function<bool(const QByteArray&)>> cases[] = {
-        {"FIFO", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }},
-        {"folder", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }},
-        {"link to /dev/zero", [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+    const std::pair<const char *, std::function<bool(const QByteArray &)>> cases[] = {
+        {"FIFO", [](const QByteArray &at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"folder", [](const QByteArray &at) { return ::mkdir(at.constData(), 0700) == 0; }},
+        {"link to /dev/zero", [](const QByteArray &at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
         {"link to a terminal",
-         [&](const QByteArray& at) {
+         [&](const QByteArray &at) {
              terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-             const char* name = terminal >= 0 && ::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0
-                 ? ::ptsname(terminal)
-                 : nullptr;
+             const char *name =
+                 terminal >= 0 && ::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0 ? ::ptsname(terminal) : nullptr;
              return name && ::symlink(name, at.constData()) == 0;
          }},
         {"socket",
-         [&](const QByteArray& at) {
+         [&](const QByteArray &at) {
              sockaddr_un addr{};
              addr.sun_family = AF_UNIX;
              if (static_cast<size_t>(at.size()) >= sizeof(addr.sun_path))
                  return false;
              std::memcpy(addr.sun_path, at.constData(), static_cast<size_t>(at.size()));
              listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-             return listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+             return listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
          }},
         {"file larger than an archive",
-         [](const QByteArray& at) {
+         [](const QByteArray &at) {
              const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
              const bool ok = fd >= 0 && ::ftruncate(fd, velto::KeyedUnarchiver::kMaxArchiveSize + 1) == 0;
              return ::close(fd) == 0 && ok;
          }},
     };
     int n = 0;
-    for (const auto& [what, make] : cases) {
+    for (const auto &[what, make] : cases) {
         const QString path = m_dir.filePath(QStringLiteral("prefs%1").arg(n++));
         const QByteArray at = QFile::encodeName(path);
         ASSERT_TRUE(make(at)) << what << ": " << std::strerror(errno);
-        struct stat before{};
+        struct stat before { };
         ASSERT_EQ(::lstat(at.constData(), &before), 0) << what;
 
         EXPECT_EQ(loadPromptlyAsEmpty(path), "") << what;
 
-        struct stat after{};
+        struct stat after { };
         ASSERT_EQ(::lstat(at.constData(), &after), 0) << what;
         EXPECT_EQ(after.st_ino, before.st_ino) << what;
         EXPECT_EQ(after.st_mode, before.st_mode) << what;
@@ -520,7 +521,7 @@ TEST_F(PrefsFile, ReferenceBombReadsAsEmptyAndStaysUntouched)
     writeFile(m_path, referenceBomb(3));
     const auto list = PreferredNetworks::load(m_path);
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0], list[2]); // one record, referred to three times
+    EXPECT_EQ(list[0], list[2]);  // one record, referred to three times
 }
 
 // `count` records as a user's list has them: a name, a BSSID and four keys
@@ -539,12 +540,14 @@ PreferredNetworks::List realisticRecords(int count, bool shared)
         r->setPrivacy(PrivacyWEP);
         if (shared) {
             const QString passphrase(63, QLatin1Char('p'));
-            setKeys(*r, {makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword),
-                         makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword)});
+            setKeys(*r,
+                    {makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword),
+                     makeKey(passphrase, WepKeyLenApplePassword), makeKey(passphrase, WepKeyLenApplePassword)});
         } else {
-            setKeys(*r, {makeKey("0123456789", WepKeyLenHex40), makeKey("0123456789ABCDEF0123456789", WepKeyLenHex104),
-                         makeKey(QStringLiteral("text key %1").arg(i % 10, 4, 10, QLatin1Char('0')), WepKeyLenAscii104),
-                         makeKey(QStringLiteral("password %1").arg(i), WepKeyLenApplePassword)});
+            setKeys(*r,
+                    {makeKey("0123456789", WepKeyLenHex40), makeKey("0123456789ABCDEF0123456789", WepKeyLenHex104),
+                     makeKey(QStringLiteral("text key %1").arg(i % 10, 4, 10, QLatin1Char('0')), WepKeyLenAscii104),
+                     makeKey(QStringLiteral("password %1").arg(i), WepKeyLenApplePassword)});
         }
         r->setWepKeyIndex(i % 4);
         list.push_back(r);
@@ -559,7 +562,7 @@ PreferredNetworks::List realisticRecords(int count, bool shared)
 TEST_F(PrefsFile, LargestRealisticFilesStillLoad)
 {
     struct Case {
-        const char* what;
+        const char *what;
         int records;
         bool shared;
         qsizetype minSize;
@@ -571,7 +574,7 @@ TEST_F(PrefsFile, LargestRealisticFilesStillLoad)
         {"one name and passphrase for all, nearly as large as accepted", 15000, true,
          velto::KeyedUnarchiver::kMaxArchiveSize / 100 * 98},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         auto list = realisticRecords(c.records, c.shared);
         ASSERT_TRUE(PreferredNetworks::save(list, m_path)) << c.what;
         const qsizetype size = QFileInfo(m_path).size();
@@ -584,7 +587,7 @@ TEST_F(PrefsFile, LargestRealisticFilesStillLoad)
     }
 }
 
-std::string linkTarget(const QByteArray& link)
+std::string linkTarget(const QByteArray &link)
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink(link.constData(), buffer, sizeof(buffer));
@@ -596,8 +599,8 @@ TEST_F(PrefsFile, SavingThroughLinksReplacesTheFileAtTheirEndAndKeepsThem)
     // Paths are relative to a folder of the case's own; in a link's target
     // "@" stands for that folder, making the target absolute.
     struct Case {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> links; // where, target
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> links;  // where, target
         std::string end;
         bool endExists;
     };
@@ -605,23 +608,27 @@ TEST_F(PrefsFile, SavingThroughLinksReplacesTheFileAtTheirEndAndKeepsThem)
         {"relative link", {{".veltoPrefs", "dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", true},
         {"absolute link", {{".veltoPrefs", "@/dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", true},
         {"chain of links",
-         {{".veltoPrefs", "dotfiles/next"}, {"dotfiles/next", "@/other/last"}, {"other/last", "../dotfiles/veltoPrefs"}},
+         {{".veltoPrefs", "dotfiles/next"},
+          {"dotfiles/next", "@/other/last"},
+          {"other/last", "../dotfiles/veltoPrefs"}},
          "dotfiles/veltoPrefs",
          true},
         {"dangling link", {{".veltoPrefs", "dotfiles/veltoPrefs"}}, "dotfiles/veltoPrefs", false},
-        {"chain ending in nothing", {{".veltoPrefs", "other/next"}, {"other/next", "../dotfiles/new"}}, "dotfiles/new",
+        {"chain ending in nothing",
+         {{".veltoPrefs", "other/next"}, {"other/next", "../dotfiles/new"}},
+         "dotfiles/new",
          false},
     };
     const auto list = threeRecords();
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const QString folder = m_dir.filePath(QString::number(n++));
-        for (const char* sub : {"", "/dotfiles", "/other"})
+        for (const char *sub : {"", "/dotfiles", "/other"})
             ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(sub)));
-        const auto at = [&](const std::string& relative) {
+        const auto at = [&](const std::string &relative) {
             return QFile::encodeName(folder) + '/' + QByteArray::fromStdString(relative);
         };
-        const auto linkText = [&](const std::string& target) {
+        const auto linkText = [&](const std::string &target) {
             return target[0] == '@' ? (QFile::encodeName(folder) + target.substr(1).c_str()).toStdString() : target;
         };
         const QString end = QFile::decodeName(at(c.end));
@@ -629,20 +636,20 @@ TEST_F(PrefsFile, SavingThroughLinksReplacesTheFileAtTheirEndAndKeepsThem)
             writeFile(end, PreferredNetworks::archivedData({std::make_shared<NetProperties>()}));
             ASSERT_EQ(::chmod(at(c.end).constData(), 0644), 0);
         }
-        for (const auto& [where, target] : c.links)
+        for (const auto &[where, target] : c.links)
             ASSERT_EQ(::symlink(linkText(target).c_str(), at(where).constData()), 0) << c.what;
 
         ASSERT_TRUE(PreferredNetworks::save(list, folder + "/.veltoPrefs")) << c.what;
 
-        for (const auto& [where, target] : c.links)
+        for (const auto &[where, target] : c.links)
             EXPECT_EQ(linkTarget(at(where)), linkText(target)) << c.what;
-        struct stat st{};
+        struct stat st { };
         EXPECT_EQ(::lstat(at(c.end).constData(), &st), 0) << c.what;
         EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
         EXPECT_EQ(PreferredNetworks::load(end).size(), 3u) << c.what;
         EXPECT_EQ(PreferredNetworks::load(folder + "/.veltoPrefs").size(), 3u) << c.what;
-        for (const char* sub : {"", "/dotfiles", "/other"}) {
+        for (const char *sub : {"", "/dotfiles", "/other"}) {
             const QStringList left =
                 QDir(folder + QLatin1String(sub)).entryList({".veltoPrefs.*"}, QDir::Files | QDir::Hidden);
             EXPECT_TRUE(left.isEmpty()) << c.what << ": " << left.join(' ').toStdString();
@@ -661,4 +668,4 @@ TEST_F(PrefsFile, SavingThroughALinkLoopFailsAndChangesNothing)
     EXPECT_EQ(entries(), (QStringList{"a", "b"}));
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,7 @@ TEST(ScanInfo, NewEntryHasDefaults)
     EXPECT_EQ(e.channel(), 8);
     EXPECT_EQ(e.privacy(), PrivacyNONE);
     EXPECT_EQ(e.signalStrengthDb(), -100);
-    EXPECT_FALSE(e.age()); // count was 0
+    EXPECT_FALSE(e.age());  // count was 0
 }
 
 TEST(ScanInfo, AgeingMarksEntriesNotSeenAgain)
@@ -38,7 +38,7 @@ TEST(ScanInfo, KeyedByExactBssid)
     c.setName("home");
     EXPECT_TRUE(a.isEqual(b));
     EXPECT_TRUE(a == b);
-    EXPECT_FALSE(a.isEqual(c)); // same name, other BSSID
+    EXPECT_FALSE(a.isEqual(c));  // same name, other BSSID
     EXPECT_TRUE(a.isEqual(QStringLiteral("00:0A:95:FF:1B:2C")));
     EXPECT_FALSE(a.isEqual(QStringLiteral("00:0a:95:ff:1b:2c")));
     EXPECT_FALSE(a.isEqual(QStringLiteral("home")));
@@ -61,4 +61,4 @@ TEST(ScanInfo, TextsMatchNetworkRecordConversions)
     EXPECT_EQ(fresh.signalStrengthPctStr(), NetProperties::signalStrengthPctStr(-100));
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using Bytes = std::vector<int32_t>;
 
-std::shared_ptr<WEPKey> roundTrip(const WEPKey& key)
+std::shared_ptr<WEPKey> roundTrip(const WEPKey &key)
 {
     const QByteArray data = velto::KeyedArchiver::archivedDataWithRootList({&key});
     auto coder = velto::KeyedUnarchiver::fromData(data);
@@ -34,12 +34,16 @@ TEST(WEPKey, LengthsPerDisplayType)
         int32_t keyChars;
     };
     const Case cases[] = {
-        {WepKeyLenHex40, 10, 5}, {WepKeyLenAscii40, 5, 5},        {WepKeyLenHex104, 26, 13},
-        {WepKeyLenAscii104, 13, 13}, {WepKeyLenApplePassword, 30, 5},
+        {WepKeyLenHex40, 10, 5},
+        {WepKeyLenAscii40, 5, 5},
+        {WepKeyLenHex104, 26, 13},
+        {WepKeyLenAscii104, 13, 13},
+        {WepKeyLenApplePassword, 30, 5},
         {5, 10, 5},  // unknown types
-        {-1, 10, 5}, {INT32_MIN, 10, 5},
+        {-1, 10, 5},
+        {INT32_MIN, 10, 5},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const auto t = static_cast<WepKeyDisplayType>(c.type);
         EXPECT_EQ(WEPKey::numDisplayCharsForType(t), c.displayChars) << c.type;
         EXPECT_EQ(WEPKey::numKeyCharsForType(t), c.keyChars) << c.type;
@@ -60,7 +64,7 @@ TEST(WEPKey, HexEntries)
     WEPKey key;
     ASSERT_TRUE(key.setKeyWithString("0a1B2c3D4e", WepKeyLenHex40));
     EXPECT_EQ(key.key(), (Bytes{0x0A, 0x1B, 0x2C, 0x3D, 0x4E}));
-    EXPECT_EQ(key.keyAsString(), "0A1B2C3D4E"); // upper case, leading zero kept
+    EXPECT_EQ(key.keyAsString(), "0A1B2C3D4E");  // upper case, leading zero kept
     EXPECT_EQ(key.description(), key.keyAsString());
 
     ASSERT_TRUE(key.setKeyWithString("000102030405060708090aFFfe", WepKeyLenHex104));
@@ -72,7 +76,7 @@ TEST(WEPKey, HexEntries)
 TEST(WEPKey, RejectedEntriesChangeNothing)
 {
     struct Case {
-        const char* why;
+        const char *why;
         QString text;
         WepKeyDisplayType type;
     };
@@ -84,10 +88,13 @@ TEST(WEPKey, RejectedEntriesChangeNothing)
         {"sign in a pair", "-1234567890123456789012345", WepKeyLenHex104},
         {"4 characters", "abcd", WepKeyLenAscii40},
         {"14 characters", "abcdefghijklmn", WepKeyLenAscii104},
-        {"no 8-bit form", QString::fromUtf8("ab\xE2\x82\xAC" "cd"), WepKeyLenAscii40},
+        {"no 8-bit form",
+         QString::fromUtf8("ab\xE2\x82\xAC"
+                           "cd"),
+         WepKeyLenAscii40},
         {"unknown type, wrong length", "abc", static_cast<WepKeyDisplayType>(9)},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         WEPKey key;
         ASSERT_TRUE(key.setKeyWithString("my password", WepKeyLenApplePassword));
         const Bytes before = key.key();
@@ -110,7 +117,7 @@ TEST(WEPKey, TextEntries)
     ASSERT_EQ(latin.size(), 13);
     ASSERT_TRUE(key.setKeyWithString(latin, WepKeyLenAscii104));
     EXPECT_EQ(key.key().size(), 13u);
-    EXPECT_EQ(key.key()[0], -23); // 0xE9
+    EXPECT_EQ(key.key()[0], -23);  // 0xE9
     EXPECT_EQ(key.key()[3], '-');
     EXPECT_EQ(key.key()[4], -1);  // 0xFF
     EXPECT_EQ(key.keyAsString(), latin);
@@ -120,7 +127,7 @@ TEST(WEPKey, PasswordDerivationMatchesAccessPoints)
 {
     // Published 40-bit vectors of a common access point's passphrase generator.
     struct Case {
-        const char* passphrase;
+        const char *passphrase;
         Bytes key;
     };
     const Case cases[] = {
@@ -132,14 +139,14 @@ TEST(WEPKey, PasswordDerivationMatchesAccessPoints)
         // Worked by hand: seed 0, so x = 0x269EC3 and the first byte is 0x26.
         {"", {0x26, 0x27, 0xf6, 0x85, 0x97}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const auto derived = WepPassphrase::derive40(QByteArray(c.passphrase));
         EXPECT_EQ(Bytes(derived.begin(), derived.end()), c.key) << c.passphrase;
 
         WEPKey key;
         ASSERT_TRUE(key.setKeyWithString(QString::fromLatin1(c.passphrase), WepKeyLenApplePassword));
         EXPECT_EQ(key.key(), c.key) << c.passphrase;
-        EXPECT_EQ(key.keyAsString(), QString::fromLatin1(c.passphrase)); // the password, not the bytes
+        EXPECT_EQ(key.keyAsString(), QString::fromLatin1(c.passphrase));  // the password, not the bytes
         EXPECT_EQ(key.applePassword(), QString::fromLatin1(c.passphrase));
     }
     // Longer than the entry field's 30 characters: still accepted.
@@ -175,4 +182,4 @@ TEST(WEPKey, UnknownTypeKeepsNoBytes)
     EXPECT_EQ(back->displayType(), 7);
 }
 
-} // namespace
+}  // namespace

@@ -22,10 +22,9 @@ bool unselectedWhileVisible(const QString &line)
     return line.startsWith(QLatin1String("willUnselect visible=1 ticks="));
 }
 
-} // namespace
+}  // namespace
 
-class PaneHostWindowTest : public QObject
-{
+class PaneHostWindowTest : public QObject {
     Q_OBJECT
 
 private slots:

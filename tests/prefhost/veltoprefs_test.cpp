@@ -14,10 +14,9 @@ namespace {
 
 constexpr int kRunTimeoutMs = 30000;
 
-} // namespace
+}  // namespace
 
-class VeltoPrefsTest : public QObject
-{
+class VeltoPrefsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -50,8 +49,7 @@ void VeltoPrefsTest::init()
     QVERIFY(QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-QProcess *VeltoPrefsTest::start(const QStringList &arguments, const QString &logPath,
-                                const QProcessEnvironment &extra)
+QProcess *VeltoPrefsTest::start(const QStringList &arguments, const QString &logPath, const QProcessEnvironment &extra)
 {
     auto *process = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,9 +71,9 @@ bool VeltoPrefsTest::finished(QProcess *process)
 void VeltoPrefsTest::smokeTestRunsThePaneThrough()
 {
     const QString logPath = m_dir.filePath(QStringLiteral("smoke.log"));
-    QProcess *process = start({QStringLiteral("--smoke-test"), QStringLiteral("--report-first-status"),
-                               QStringLiteral(VELTO_TEST_BUNDLE)},
-                              logPath);
+    QProcess *process = start(
+        {QStringLiteral("--smoke-test"), QStringLiteral("--report-first-status"), QStringLiteral(VELTO_TEST_BUNDLE)},
+        logPath);
     QVERIFY(finished(process));
     const QString err = QString::fromUtf8(process->readAllStandardError());
     QCOMPARE(process->exitCode(), 0);
@@ -92,8 +90,9 @@ void VeltoPrefsTest::smokeTestRunsThePaneThrough()
     QCOMPARE(lines.at(3), QStringLiteral("destroy"));
 
     const QString out = QString::fromUtf8(process->readAllStandardOutput());
-    QVERIFY2(QRegularExpression(QStringLiteral("^velto-prefs: first status shown after \\d+ ms\\n$")).match(out).hasMatch(),
-             qPrintable(out + err));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^velto-prefs: first status shown after \\d+ ms\\n$")).match(out).hasMatch(),
+        qPrintable(out + err));
 }
 
 void VeltoPrefsTest::refusesBrokenBundles_data()
@@ -186,7 +185,9 @@ void VeltoPrefsTest::deadHostsSocketIsTakenOver()
     QTRY_COMPARE_WITH_TIMEOUT(readPaneLog(deadLog).size(), 2, kRunTimeoutMs);
     dead->kill();
     QVERIFY(dead->waitForFinished(kRunTimeoutMs));
-    QVERIFY(!QDir(m_runtimeDir + QStringLiteral("/velto")).entryList({QStringLiteral("velto-prefs-*")}, QDir::System).isEmpty());
+    QVERIFY(!QDir(m_runtimeDir + QStringLiteral("/velto"))
+                 .entryList({QStringLiteral("velto-prefs-*")}, QDir::System)
+                 .isEmpty());
 
     const QString nextLog = m_dir.filePath(QStringLiteral("next.log"));
     QProcess *next = start({QStringLiteral(VELTO_TEST_BUNDLE)}, nextLog);

@@ -37,9 +37,8 @@ public:
     LoopWatch()
     {
         m_beat.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_beat, &QTimer::timeout, [this] {
-            m_longestGapMs = std::max(m_longestGapMs, m_clock.restart());
-        });
+        QObject::connect(&m_beat, &QTimer::timeout,
+                         [this] { m_longestGapMs = std::max(m_longestGapMs, m_clock.restart()); });
         m_clock.start();
         m_beat.start(20);
     }
@@ -123,8 +122,7 @@ public:
     }
     // Runs `job` with the pane's controller on its driver thread, after the
     // pane's own jobs, and returns its result.
-    template <typename Result>
-    Result onDriver(std::function<Result(VeltoNIC &)> job)
+    template <typename Result> Result onDriver(std::function<Result(VeltoNIC &)> job)
     {
         std::optional<Result> result;
         pane->driverSession().post<Result>(std::move(job), nullptr, [&](Result r) { result = std::move(r); });
@@ -133,8 +131,7 @@ public:
         return std::move(*result);
     }
 
-    template <typename T>
-    T *w(const char *name) const
+    template <typename T> T *w(const char *name) const
     {
         return pane->mainView()->findChild<T *>(QString::fromLatin1(name));
     }
@@ -178,7 +175,8 @@ public:
     {
         auto *view = w<QTableView>(table);
         view->selectRow(row);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
     }
 
     QTemporaryDir home;
@@ -196,4 +194,4 @@ inline QString Harness::text(const char *label) const
     return QStringLiteral("<no label %1>").arg(QLatin1String(label));
 }
 
-} // namespace pane_test
+}  // namespace pane_test

@@ -62,7 +62,7 @@ std::shared_ptr<NetProperties> entryWithFourKinds()
     return r;
 }
 
-} // namespace
+}  // namespace
 
 class TestNetPropertiesSheet : public QObject {
     Q_OBJECT
@@ -72,8 +72,7 @@ private slots:
     void cancelRestoresEveryKey();
 
 private:
-    template <typename T>
-    T *w(NetPropertiesSheet &sheet, const char *name)
+    template <typename T> T *w(NetPropertiesSheet &sheet, const char *name)
     {
         return sheet.findChild<T *>(QString::fromLatin1(name));
     }
@@ -152,7 +151,12 @@ void TestNetPropertiesSheet::cancelRestoresEveryKey()
     QFETCH(QString, ending);
     QWidget window;
     std::vector<pane::Alert> alerts;
-    NetPropertiesSheet sheet([&](const pane::Alert &alert) { alerts.push_back(alert); return 0; }, &window);
+    NetPropertiesSheet sheet(
+        [&](const pane::Alert &alert) {
+            alerts.push_back(alert);
+            return 0;
+        },
+        &window);
     sheet.loadPopups();
     window.show();
     QSignalSpy accepted(&sheet, &NetPropertiesSheet::prefNetPropsAccepted);

@@ -44,7 +44,7 @@ bool save(QWidget *widget, const QString &dir, const char *name)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -27,8 +27,8 @@ QProcessEnvironment hostEnvironment(const QString &home)
 
 int firstStatusMs(const QByteArray &output)
 {
-    const auto match = QRegularExpression(QStringLiteral("first status shown after (\\d+) ms"))
-                           .match(QString::fromLocal8Bit(output));
+    const auto match =
+        QRegularExpression(QStringLiteral("first status shown after (\\d+) ms")).match(QString::fromLocal8Bit(output));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -41,7 +41,7 @@ bool opensDriver(velto::test::SimDaemon &sim)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 class TestPaneHost : public QObject {
     Q_OBJECT
@@ -59,8 +59,8 @@ private slots:
         m_sim->resetCalls();
         QProcess host;
         host.setProcessEnvironment(hostEnvironment(m_home.path()));
-        host.start(QStringLiteral(VELTO_PREFS_PATH), {QStringLiteral("--smoke-test"),
-                                                      QStringLiteral("--report-first-status"), kBundle});
+        host.start(QStringLiteral(VELTO_PREFS_PATH),
+                   {QStringLiteral("--smoke-test"), QStringLiteral("--report-first-status"), kBundle});
         QVERIFY(host.waitForFinished(30000));
         const QByteArray out = host.readAllStandardOutput();
         QCOMPARE(host.exitStatus(), QProcess::NormalExit);
@@ -75,9 +75,9 @@ private slots:
     {
         QTemporaryDir prefix;
         QProcess install;
-        install.start(QStringLiteral(VELTO_CMAKE_COMMAND),
-                      {QStringLiteral("--install"), QStringLiteral(VELTO_BUILD_DIR), QStringLiteral("--prefix"),
-                       prefix.path()});
+        install.start(
+            QStringLiteral(VELTO_CMAKE_COMMAND),
+            {QStringLiteral("--install"), QStringLiteral(VELTO_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
         const QString bundle = prefix.path() + QStringLiteral("/lib/velto/PreferencePanes/Velto Adaptor.prefPane");
@@ -101,15 +101,17 @@ private slots:
         host.start(QStringLiteral(VELTO_PREFS_PATH), {QStringLiteral("--report-first-status"), kBundle});
         QVERIFY(host.waitForStarted());
         QByteArray out;
-        QVERIFY(QTest::qWaitFor([&] {
-            out += host.readAllStandardOutput();
-            return firstStatusMs(out) >= 0 || host.state() == QProcess::NotRunning;
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                out += host.readAllStandardOutput();
+                return firstStatusMs(out) >= 0 || host.state() == QProcess::NotRunning;
+            },
+            20000));
         QVERIFY2(firstStatusMs(out) >= 0, out.constData());
         QFile status(QStringLiteral("/proc/%1/status").arg(host.processId()));
         QVERIFY(status.open(QIODevice::ReadOnly));
-        const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB"))
-                               .match(QString::fromLatin1(status.readAll()));
+        const auto match =
+            QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
         QVERIFY(match.hasMatch());
         qInfo("host resident memory with the pane shown: %s kB", qPrintable(match.captured(1)));
         host.terminate();  // the host closes its window on SIGTERM
@@ -129,10 +131,12 @@ private slots:
         host.start(QStringLiteral(VELTO_PREFS_PATH), {QStringLiteral("--report-first-status"), kBundle});
         QVERIFY(host.waitForStarted());
         QByteArray out;
-        QVERIFY(QTest::qWaitFor([&] {
-            out += host.readAllStandardOutput();
-            return firstStatusMs(out) >= 0 || host.state() == QProcess::NotRunning;
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                out += host.readAllStandardOutput();
+                return firstStatusMs(out) >= 0 || host.state() == QProcess::NotRunning;
+            },
+            20000));
         QVERIFY2(firstStatusMs(out) >= 0, out.constData());
         sim.kill(SIGSTOP);
         QTest::qWait(1500);  // a tick now waits on the driver

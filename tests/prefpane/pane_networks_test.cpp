@@ -29,8 +29,7 @@ QString loc(const char *key)
     return CVNVeltoPrefPane::localizedString(QString::fromLatin1(key));
 }
 
-std::shared_ptr<NetProperties> network(const QString &name, Privacy privacy = PrivacyNONE,
-                                       const QString &hexKey = {})
+std::shared_ptr<NetProperties> network(const QString &name, Privacy privacy = PrivacyNONE, const QString &hexKey = {})
 {
     auto r = std::make_shared<NetProperties>();
     r->setName(name);
@@ -68,8 +67,7 @@ struct NetHarness : Harness {
         o.plugged = plugged;
         return o;
     }
-    explicit NetHarness(const PreferredNetworks::List &list = {}, bool plugged = true)
-        : Harness(unselected(plugged))
+    explicit NetHarness(const PreferredNetworks::List &list = {}, bool plugged = true) : Harness(unselected(plugged))
     {
         if (!list.empty())
             PreferredNetworks::save(list);
@@ -102,7 +100,10 @@ struct NetHarness : Harness {
         return settle();
     }
 
-    bool connectedTo(const QString &name) { return state().find("\"ssid\": \"" + name.toStdString() + "\"") != std::string::npos; }
+    bool connectedTo(const QString &name)
+    {
+        return state().find("\"ssid\": \"" + name.toStdString() + "\"") != std::string::npos;
+    }
     QDialog *sheet() const { return pane->netPropertiesSheet(); }
     // OK, and what it started on the driver thread waited for.
     bool pressOk()
@@ -119,7 +120,7 @@ struct NetHarness : Harness {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestPaneNetworks : public QObject {
     Q_OBJECT
@@ -263,11 +264,11 @@ void TestPaneNetworks::connectPreferred_data()
     QTest::addColumn<int>("storedPrivacy");
     QTest::addColumn<QStringList>("orderAfter");
     // Preferred "Lighthouse" with its key, in range with WEP.
-    QTest::newRow("WEP stored, WEP in range") << "Lighthouse" << int(PrivacyWEP)
-                                              << QStringList{"Lighthouse", "Harbour", "Lighthouse"};
+    QTest::newRow("WEP stored, WEP in range")
+        << "Lighthouse" << int(PrivacyWEP) << QStringList{"Lighthouse", "Harbour", "Lighthouse"};
     // Preferred "Harbour" stored with WEP, in range without.
-    QTest::newRow("WEP stored, open in range") << "Harbour" << int(PrivacyWEP)
-                                               << QStringList{"Harbour", "Lighthouse", "Lighthouse"};
+    QTest::newRow("WEP stored, open in range")
+        << "Harbour" << int(PrivacyWEP) << QStringList{"Harbour", "Lighthouse", "Lighthouse"};
 }
 
 void TestPaneNetworks::connectPreferred()
@@ -276,8 +277,9 @@ void TestPaneNetworks::connectPreferred()
     QFETCH(int, storedPrivacy);
     QFETCH(QStringList, orderAfter);
     // Two entries named "Lighthouse": the first one is used.
-    auto harbour = ::network(QStringLiteral("Harbour"), Privacy(network == QLatin1String("Harbour") ? storedPrivacy : 0),
-                             QStringLiteral("0a1b2c3d4e"));
+    auto harbour =
+        ::network(QStringLiteral("Harbour"), Privacy(network == QLatin1String("Harbour") ? storedPrivacy : 0),
+                  QStringLiteral("0a1b2c3d4e"));
     auto first = ::network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("0a1b2c3d4e"));
     auto second = ::network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff"));
     NetHarness h({harbour, first, second});
@@ -772,8 +774,8 @@ void TestPaneNetworks::connectFailuresAreSaid_data()
     // The card allows channels 1 to 11.
     QTest::newRow("channel refused") << "Deckchair" << 14 << false << loc("ChannelRefusedMsg").arg(14);
     QTest::newRow("both") << "Deckchair" << 14 << true
-                          << loc("JoinFailedMsg").arg(QStringLiteral("Deckchair")) + QLatin1Char(' ')
-                                 + loc("ChannelRefusedMsg").arg(14);
+                          << loc("JoinFailedMsg").arg(QStringLiteral("Deckchair")) + QLatin1Char(' ') +
+            loc("ChannelRefusedMsg").arg(14);
 }
 
 void TestPaneNetworks::connectFailuresAreSaid()

@@ -8,10 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -94,7 +94,7 @@ bool waitForScans(const Harness &h)
     return QTest::qWaitFor([&] { return !h.pane->isScanStarted() && !h.pane->isScanning(); }, 5000);
 }
 
-} // namespace
+}  // namespace
 
 class TestPaneStatus : public QObject {
     Q_OBJECT
@@ -133,9 +133,9 @@ void TestPaneStatus::selectWithoutAdaptor()
     Harness h(o);
     QVERIFY(h.ok());
     QVERIFY(!h.pane->isDriverAttached());
-    for (const char *label : {"m_txtCurrName", "m_txtCurrType", "m_txtCurrChannel", "m_txtCurrLinkState",
-                              "m_txtInfoMacAddress", "m_txtInfoPrimaryFirmware", "m_txtInfoSecondaryFirmware",
-                              "m_txtInfoDriverVersion"})
+    for (const char *label :
+         {"m_txtCurrName", "m_txtCurrType", "m_txtCurrChannel", "m_txtCurrLinkState", "m_txtInfoMacAddress",
+          "m_txtInfoPrimaryFirmware", "m_txtInfoSecondaryFirmware", "m_txtInfoDriverVersion"})
         QCOMPARE(h.text(label), QStringLiteral("None"));
     QCOMPARE(h.text("m_txtStatusMessage"), loc("NoDeviceAttached"));
     QVERIFY(h.text("m_txtStatusMessage") != QLatin1String("default"));
@@ -336,7 +336,7 @@ void TestPaneStatus::tickSkippedWhileScanPending()
     QCOMPARE(h.ctl({"unplug"}), 0);
     h.pane->updateCurrentStatus();
     QVERIFY(h.settle());
-    QVERIFY(h.methods().empty());     // not even the presence probe
+    QVERIFY(h.methods().empty());  // not even the presence probe
     QVERIFY(h.pane->isDriverAttached());  // nothing noticed yet
 }
 
@@ -467,12 +467,17 @@ void TestPaneStatus::applySendsPendingSettingsInOrder()
     QCOMPARE(power->currentData().toInt(), int(PowerSaveMAX));
     h.pane->multipleDomainControlChanged();  // its popup is never enabled
     toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
-    QVERIFY(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg,
+                            kVeltoMethodSetMdcControlMode})
+                .empty());
 
     QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
     QVERIFY(h.settle());
-    const std::vector<uint32_t> expected{kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode};
-    QCOMPARE(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}), expected);
+    const std::vector<uint32_t> expected{kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg,
+                                         kVeltoMethodSetMdcControlMode};
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg,
+                             kVeltoMethodSetMdcControlMode}),
+             expected);
     const std::string state = h.state();
     QVERIFY(state.find("\"radio\": 0") != std::string::npos);
     QVERIFY(state.find("\"powerMode\": 1") != std::string::npos);
@@ -495,7 +500,9 @@ void TestPaneStatus::applyOnlyRadio()
     QTest::mouseClick(h.w<QPushButton>("m_btnAdaptorPropertiesApply"), Qt::LeftButton);
     QVERIFY(h.settle());
     const std::vector<uint32_t> expected{kVeltoMethodSetRadioState};
-    QCOMPARE(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}), expected);
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg,
+                             kVeltoMethodSetMdcControlMode}),
+             expected);
 }
 
 void TestPaneStatus::cancelSendsNothing()
@@ -514,7 +521,9 @@ void TestPaneStatus::cancelSendsNothing()
     QVERIFY(!h.w<QWidget>("m_btnAdaptorPropertiesCancel")->isEnabled());
     QVERIFY(h.settle());
     QCOMPARE(power->currentData().toInt(), int(PowerSaveCAM));
-    QVERIFY(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg, kVeltoMethodSetMdcControlMode}).empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, kVeltoMethodSetAuthentAlg,
+                            kVeltoMethodSetMdcControlMode})
+                .empty());
 }
 
 void TestPaneStatus::cardValueWithoutItemLeavesNoSelection()
@@ -540,15 +549,43 @@ void TestPaneStatus::cardValueWithoutItemLeavesNoSelection()
 
 void TestPaneStatus::stringsTablesHaveEveryKey()
 {
-    const char *keys[] = {"NoDeviceAttached", "DecryptionBad", "ButtonLabelOpenPreferredNetDrawer",
-                          "ButtonLabelClosePreferredNetDrawer", "Delete", "AreYouSureMsg", "Yes", "No",
-                          "WepKeyLenHex40", "WepKeyLenHex104", "WepKeyLenAscii40", "WepKeyLenAscii104",
-                          "WepKeyLenApplePassword", "WepKeyWrongLengthMsg", "WepKeyCorrectLengthMsg", "OK",
-                          "PowerSaveCAM", "PowerSaveMAX", "PowerSaveFast", "AuthenticationModeOpen",
-                          "AuthenticationModeShared", "AuthenticationModeAuto", "MdcNone", "MdcStrict", "MdcFlex",
-                          "ConnectingTo", "JoinFailedMsg", "ChannelRefusedMsg", "ApplyingSettings",
-                          "SettingRefusedMsg", "SettingsRefusedMsg", "SettingRadio", "SettingPowerSave",
-                          "SettingAuthentication", "SettingMdc", "Scanning", "ScanBusyName"};
+    const char *keys[] = {"NoDeviceAttached",
+                          "DecryptionBad",
+                          "ButtonLabelOpenPreferredNetDrawer",
+                          "ButtonLabelClosePreferredNetDrawer",
+                          "Delete",
+                          "AreYouSureMsg",
+                          "Yes",
+                          "No",
+                          "WepKeyLenHex40",
+                          "WepKeyLenHex104",
+                          "WepKeyLenAscii40",
+                          "WepKeyLenAscii104",
+                          "WepKeyLenApplePassword",
+                          "WepKeyWrongLengthMsg",
+                          "WepKeyCorrectLengthMsg",
+                          "OK",
+                          "PowerSaveCAM",
+                          "PowerSaveMAX",
+                          "PowerSaveFast",
+                          "AuthenticationModeOpen",
+                          "AuthenticationModeShared",
+                          "AuthenticationModeAuto",
+                          "MdcNone",
+                          "MdcStrict",
+                          "MdcFlex",
+                          "ConnectingTo",
+                          "JoinFailedMsg",
+                          "ChannelRefusedMsg",
+                          "ApplyingSettings",
+                          "SettingRefusedMsg",
+                          "SettingsRefusedMsg",
+                          "SettingRadio",
+                          "SettingPowerSave",
+                          "SettingAuthentication",
+                          "SettingMdc",
+                          "Scanning",
+                          "ScanBusyName"};
     for (const char *language : {"C", "de_DE.UTF-8"}) {
         qputenv("LC_ALL", language);
         for (const char *key : keys)
@@ -557,7 +594,8 @@ void TestPaneStatus::stringsTablesHaveEveryKey()
     QVERIFY(loc("NoDeviceAttached") != QLatin1String("No adaptor attached"));  // German now
     QVERIFY(loc("AreYouSureMsg").contains(QLatin1String("%1")));
     QVERIFY(loc("WepKeyCorrectLengthMsg").contains(QLatin1String("%1")));
-    for (const char *key : {"ConnectingTo", "JoinFailedMsg", "ChannelRefusedMsg", "SettingRefusedMsg", "SettingsRefusedMsg"})
+    for (const char *key :
+         {"ConnectingTo", "JoinFailedMsg", "ChannelRefusedMsg", "SettingRefusedMsg", "SettingsRefusedMsg"})
         QVERIFY2(loc(key).contains(QLatin1String("%1")), key);
     QCOMPARE(loc("ApplyingSettings"), QStringLiteral("Einstellungen werden übernommen…"));
     qputenv("LC_ALL", "C");
@@ -574,14 +612,14 @@ void TestPaneStatus::applySaysItRunsAndWhatTheCardRefused_data()
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<QStringList>("refusedKeys");
     QTest::newRow("all taken") << QStringList{} << QStringList{"radio", "powerSave"} << QStringList{};
-    QTest::newRow("power saving refused") << QStringList{"10"} << QStringList{"powerSave"}
-                                          << QStringList{"SettingPowerSave"};
+    QTest::newRow("power saving refused")
+        << QStringList{"10"} << QStringList{"powerSave"} << QStringList{"SettingPowerSave"};
     QTest::newRow("radio refused") << QStringList{"28"} << QStringList{"radio"} << QStringList{"SettingRadio"};
-    QTest::newRow("authentication refused") << QStringList{"20"} << QStringList{"authentication"}
-                                            << QStringList{"SettingAuthentication"};
-    QTest::newRow("two of three refused") << QStringList{"10", "20"}
-                                          << QStringList{"radio", "powerSave", "authentication"}
-                                          << QStringList{"SettingPowerSave", "SettingAuthentication"};
+    QTest::newRow("authentication refused")
+        << QStringList{"20"} << QStringList{"authentication"} << QStringList{"SettingAuthentication"};
+    QTest::newRow("two of three refused")
+        << QStringList{"10", "20"} << QStringList{"radio", "powerSave", "authentication"}
+        << QStringList{"SettingPowerSave", "SettingAuthentication"};
 }
 
 void TestPaneStatus::applySaysItRunsAndWhatTheCardRefused()
@@ -708,7 +746,8 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
     h.selectRow("m_tblvPreferredNets", 0);
     QTRY_VERIFY(h.w<QPushButton>("m_btnPreferredNetConnect")->isEnabled());
     QVERIFY(h.settle());
-    delayMethods(h, {kVeltoMethodSetNetworkType, kVeltoMethodSetDefaultKeyID, kVeltoMethodSetWEPStatus, kVeltoMethodSetSSID});
+    delayMethods(
+        h, {kVeltoMethodSetNetworkType, kVeltoMethodSetDefaultKeyID, kVeltoMethodSetWEPStatus, kVeltoMethodSetSSID});
     QSignalSpy finished(h.pane.get(), &CVNVeltoPrefPane::actionFinished);
     qint64 connectGap = 0;
     clock.start();
@@ -721,7 +760,8 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
         connectGap = watch.longestGapMs();
     }
     const qint64 connectMs = clock.elapsed();
-    delayMethods(h, {kVeltoMethodSetNetworkType, kVeltoMethodSetDefaultKeyID, kVeltoMethodSetWEPStatus, kVeltoMethodSetSSID}, 0);
+    delayMethods(
+        h, {kVeltoMethodSetNetworkType, kVeltoMethodSetDefaultKeyID, kVeltoMethodSetWEPStatus, kVeltoMethodSetSSID}, 0);
 
     // An Apply: two settings and the card read after them.
     toggleWithKeyboard(h.w<QCheckBox>("m_btnRadioOn"));
@@ -739,8 +779,9 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
     const qint64 applyMs = clock.elapsed();
     delayMethods(h, {kVeltoMethodSetRadioState, kVeltoMethodSetPSMode, 36, 40, 41}, 0);
 
-    qInfo("longest event-loop wait: %lld ms in a %lld ms tick, %lld ms in a %lld ms connect, %lld ms in a %lld ms Apply",
-          tickGap, tickMs, connectGap, connectMs, applyGap, applyMs);
+    qInfo(
+        "longest event-loop wait: %lld ms in a %lld ms tick, %lld ms in a %lld ms connect, %lld ms in a %lld ms Apply",
+        tickGap, tickMs, connectGap, connectMs, applyGap, applyMs);
     // The delays were in effect...
     QVERIFY2(tickMs >= 13 * 450, qPrintable(QString::number(tickMs)));
     QVERIFY2(connectMs >= 4 * 450, qPrintable(QString::number(connectMs)));

@@ -56,8 +56,8 @@ struct ProcInfo {
 };
 bool readProc(pid_t pid, ProcInfo &out);
 std::vector<ProcInfo> childrenOf(pid_t parent);
-long rssKb(pid_t pid);     // VmRSS, -1 when unreadable
-int openFds(pid_t pid);    // entries of /proc/PID/fd, -1 when unreadable
+long rssKb(pid_t pid);  // VmRSS, -1 when unreadable
+int openFds(pid_t pid);  // entries of /proc/PID/fd, -1 when unreadable
 
 // The lateness file of the event-loop monitor (VELTO_LOOP_LATENCY_FILE).
 struct LoopLatency {

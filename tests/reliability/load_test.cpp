@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -116,8 +116,8 @@ TEST(Load, ManyClientsAtOnceLoseNoCall)
                     {"HOME", dir.file("home")},
                     {"VELTO_LOOP_LATENCY_FILE", dir.file("status.latency")}},
                    dir.file("status.log"));
-    ASSERT_TRUE(velto::test::waitUntil(
-        [&] { return velto::test::readLoopLatency(dir.file("status.latency")).ready; }, 15000))
+    ASSERT_TRUE(
+        velto::test::waitUntil([&] { return velto::test::readLoopLatency(dir.file("status.latency")).ready; }, 15000))
         << velto::test::readFile(dir.file("status.log"));
 
     Expected expected{{0x00, 0x0a, 0x95, 0x5e, 0x71, 0x02}, 0x00010803, 0x00010802, 11};
@@ -139,8 +139,8 @@ TEST(Load, ManyClientsAtOnceLoseNoCall)
     }
     std::printf("load: %d clients x %d calls: %ld calls in %.2f s, %.0f calls/s, slowest %.1f ms, "
                 "%ld failed, %ld wrong\n",
-                clients, callsEach, total.calls, seconds, total.calls / seconds, total.slowestUs / 1000,
-                total.failed, total.wrong);
+                clients, callsEach, total.calls, seconds, total.calls / seconds, total.slowestUs / 1000, total.failed,
+                total.wrong);
     const auto loop = velto::test::readLoopLatency(dir.file("status.latency"));
     std::printf("load: VeltoStatus polling meanwhile: %s, longest event-loop block %ld ms\n",
                 status.running() ? "still running" : "GONE", loop.maxBlockedMs);

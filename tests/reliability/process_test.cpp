@@ -74,7 +74,7 @@ public:
         int fds;
     };
 
-    explicit LaunchWatch(pid_t daemon) : daemon_(daemon), thread_([this] { run(); }) {}
+    explicit LaunchWatch(pid_t daemon) : daemon_(daemon), thread_([this] { run(); }) { }
     ~LaunchWatch() { stop(); }
     void stop()
     {
@@ -99,8 +99,8 @@ public:
     size_t living()
     {
         std::lock_guard lock(mutex_);
-        return size_t(std::count_if(launches_.begin(), launches_.end(),
-                                    [](const auto &kv) { return !kv.second.hasBeenReaped; }));
+        return size_t(
+            std::count_if(launches_.begin(), launches_.end(), [](const auto &kv) { return !kv.second.hasBeenReaped; }));
     }
 
 private:
@@ -246,10 +246,10 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
         // A check sees an absence only when it lasted a whole cycle of the
         // daemon: its one-second sleep plus the probe, which may itself wait
         // up to 500 ms on a loaded machine.
-        const double absentBefore =
-            i == 0 ? 1e9
-                   : std::chrono::duration<double, std::milli>(presences[i].plugBefore - presences[i - 1].unplugBefore)
-                         .count();
+        const double absentBefore = i == 0
+            ? 1e9
+            : std::chrono::duration<double, std::milli>(presences[i].plugBefore - presences[i - 1].unplugBefore)
+                  .count();
         if (lasted > checkMs + 500 && absentBefore > checkMs + 500) {
             ++longPresences;
             if (launchesOf[i] != 1)
@@ -280,9 +280,10 @@ TEST(Churn, EveryPresenceLaunchesOneStatusAppThatQuitsOnUnplug)
         }
     }
 
-    std::printf("churn: %d cycles in %.0f s: %zu launches (%d presences and absences over one check, %d of them without "
-                "exactly one launch, %d with more than one, %d launches while unplugged)\n",
-                cycles, msSince(started) / 1000, launches.size(), longPresences, missed, doubled, strayLaunches);
+    std::printf(
+        "churn: %d cycles in %.0f s: %zu launches (%d presences and absences over one check, %d of them without "
+        "exactly one launch, %d with more than one, %d launches while unplugged)\n",
+        cycles, msSince(started) / 1000, launches.size(), longPresences, missed, doubled, strayLaunches);
     std::printf("churn: quit after unplug: median %.0f ms, max %.0f ms; in polling (%zu): max %.0f ms; "
                 "zombie for at most %.0f ms\n",
                 median(quitMs), maxOf(quitMs), steadyQuitMs.size(), maxOf(steadyQuitMs), maxOf(zombieMs));
@@ -393,12 +394,13 @@ struct Suite {
     // start-up waits (its event loop runs) and the daemon's one gave way to it.
     void waitUntilAttached()
     {
-        ASSERT_TRUE(waitUntil([&] { return readFile(dir.file("pane.log")).find("first status shown") != std::string::npos; },
-                              15000))
+        ASSERT_TRUE(waitUntil(
+            [&] { return readFile(dir.file("pane.log")).find("first status shown") != std::string::npos; }, 15000))
             << logs();
         ASSERT_TRUE(waitUntil([&] { return statusLoop().ready; }, 15000)) << logs();
         ASSERT_TRUE(waitUntil([&] { return launches->living() == 0; }, 15000))
-            << "the daemon's VeltoStatus did not give way to ours\n" << logs();
+            << "the daemon's VeltoStatus did not give way to ours\n"
+            << logs();
         ASSERT_TRUE(status->running()) << logs();
     }
     // True when the pane's event loop went on turning for `ms`.
@@ -440,10 +442,12 @@ TEST(DeadDriver, ProgramsNoticeAKilledDriverAndTakeUpARestartedOne)
     const auto restarted = Clock::now();
     // The pane attaches again: it starts a scan, which only the pane does.
     EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, kVeltoMethodStartScan); }, 4000))
-        << "the pane did not attach again\n" << suite.logs();
+        << "the pane did not attach again\n"
+        << suite.logs();
     const double paneBackMs = msSince(restarted);
     EXPECT_TRUE(waitUntil([&] { return suite.launches->launches().size() > launchesBefore; }, 3000))
-        << "veltoStatD did not start VeltoStatus again\n" << suite.logs();
+        << "veltoStatD did not start VeltoStatus again\n"
+        << suite.logs();
     const double relaunchMs = msSince(restarted);
 
     const LoopLatency statusLoop = suite.statusLoop(), paneLoop = suite.paneLoop();
@@ -493,11 +497,12 @@ TEST(HungDriver, CallsStayBoundedWhileTheDriverIsStoppedAndResumeAfter)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait status " << status << "\n" << suite.logs();
 
     // After SIGCONT: the pane attaches again and veltoStatD starts VeltoStatus.
-    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, kVeltoMethodStartScan); }, 4000))
-        << "the pane did not resume\n" << suite.logs();
+    EXPECT_TRUE(waitUntil([&] { return sawMethod(sim, kVeltoMethodStartScan); }, 4000)) << "the pane did not resume\n"
+                                                                                        << suite.logs();
     const double paneBackMs = msSince(resumed);
     EXPECT_TRUE(waitUntil([&] { return suite.launches->launches().size() > launchesBefore; }, 3000))
-        << "veltoStatD did not start VeltoStatus again\n" << suite.logs();
+        << "veltoStatD did not start VeltoStatus again\n"
+        << suite.logs();
     const double relaunchMs = msSince(resumed);
 
     const LoopLatency statusLoop = suite.statusLoop(), paneLoop = suite.paneLoop();
@@ -553,8 +558,8 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
         Program status({VELTO_STATUS_PATH}, env, dir.file("status.log"));
         env["VELTO_LOOP_LATENCY_FILE"] = "";
         Program pane({VELTO_PREFS_PATH, "--report-first-status", VELTO_ADAPTOR_BUNDLE}, env, dir.file("pane.log"));
-        EXPECT_TRUE(waitUntil([&] { return readFile(dir.file("pane.log")).find("first status shown") != std::string::npos; },
-                              15000))
+        EXPECT_TRUE(waitUntil(
+            [&] { return readFile(dir.file("pane.log")).find("first status shown") != std::string::npos; }, 15000))
             << logTail(dir.file("pane.log"));
         // VeltoStatus past its start-up (prefs read, network joined): its
         // event loop runs.

@@ -176,9 +176,11 @@ protected:
         fakeDriver = std::make_unique<Program>(
             as(kAttacker, {VELTO_SIMD_PATH, "--registry", folder, "--scenario", VELTO_DEMO_SCENARIO}),
             std::map<std::string, std::string>{}, top + "/attacker.log");
-        ASSERT_TRUE(waitUntil([&] { return runAs(kAttacker, {VELTO_SIMCTL_PATH, "--registry", folder, "ping"},
-                                                 top + "/attacker.log") == 0; },
-                              5000))
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return runAs(kAttacker, {VELTO_SIMCTL_PATH, "--registry", folder, "ping"}, top + "/attacker.log") == 0;
+            },
+            5000))
             << readFile(top + "/attacker.log");
         ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
         ASSERT_EQ(chmod((folder + "/" kVeltoServiceClass).c_str(), 0777), 0);
@@ -194,12 +196,8 @@ protected:
     }
     std::map<std::string, std::string> victimEnv(const std::string &xdg = {}) const
     {
-        return {{"HOME", home},
-                {"QT_QPA_PLATFORM", "offscreen"},
-                {"XDG_RUNTIME_DIR", xdg},
-                {"VELTO_REGISTRY", ""},
-                {"VELTO_LOOP_LATENCY_FILE", ""},
-                {"VELTO_PANE_SCAN_MS", "300"}};
+        return {{"HOME", home},         {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", xdg},
+                {"VELTO_REGISTRY", ""}, {"VELTO_LOOP_LATENCY_FILE", ""},  {"VELTO_PANE_SCAN_MS", "300"}};
     }
 
     std::string top, home, attackerFolder;
@@ -256,7 +254,7 @@ TEST_F(TwoUsers, VictimIgnoresAnotherUsersRuntimeDir)
     runAs(kVictim, {VELTO_INFO_PATH}, top + "/info.log", &info);
     EXPECT_NE(info.find("no adaptor present"), std::string::npos) << info;
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(lstat(victimFolder().c_str(), &st), 0) << "the victim's own folder was not used";
     EXPECT_EQ(st.st_uid, kVictim);
     EXPECT_EQ(st.st_mode & 07777, 0700u);

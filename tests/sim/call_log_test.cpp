@@ -27,8 +27,8 @@ std::vector<std::string> lines(const CallLog &log)
 
 std::string line(uint32_t method, uint32_t scalar, const std::string &hex)
 {
-    return "{\"method\": " + std::to_string(method) + ", \"scalars\": [" + std::to_string(scalar) +
-           "], \"input\": \"" + hex + "\"}";
+    return "{\"method\": " + std::to_string(method) + ", \"scalars\": [" + std::to_string(scalar) + "], \"input\": \"" +
+        hex + "\"}";
 }
 
 TEST(SimCallLog, KeepsTheNewestCallsWhenFull)

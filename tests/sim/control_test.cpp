@@ -33,7 +33,7 @@ namespace {
 
 bool exists(const std::string &path)
 {
-    struct stat st {};
+    struct stat st { };
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -158,11 +158,12 @@ TEST(SimControl, CallLogListsEveryCallInOrder)
     ASSERT_EQ(c.call(44), kIOReturnUnsupported);
     ASSERT_EQ(c.setBytes(12, ""), kIOReturnSuccess);
 
-    EXPECT_EQ(sim.ctlOk({"calls"}), "{\"method\": 23, \"scalars\": [2], \"input\": \"0a1b2c3d4e\"}\n"
-                                    "{\"method\": 37, \"scalars\": [], \"input\": \"\"}\n"
-                                    "{\"method\": 28, \"scalars\": [7], \"input\": \"\"}\n"
-                                    "{\"method\": 44, \"scalars\": [], \"input\": \"\"}\n"
-                                    "{\"method\": 12, \"scalars\": [], \"input\": \"\"}\n");
+    EXPECT_EQ(sim.ctlOk({"calls"}),
+              "{\"method\": 23, \"scalars\": [2], \"input\": \"0a1b2c3d4e\"}\n"
+              "{\"method\": 37, \"scalars\": [], \"input\": \"\"}\n"
+              "{\"method\": 28, \"scalars\": [7], \"input\": \"\"}\n"
+              "{\"method\": 44, \"scalars\": [], \"input\": \"\"}\n"
+              "{\"method\": 12, \"scalars\": [], \"input\": \"\"}\n");
     auto calls = sim.calls();
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].method, 23u);
@@ -432,7 +433,7 @@ TEST(SimControl, GarbageEndsOnlyTheConnectionThatSentIt)
     SimClient good;
     ASSERT_TRUE(good.isOpen());
     const std::vector<std::string> garbage = {
-        std::string(3, 'x'),                          // shorter than a header
+        std::string(3, 'x'),  // shorter than a header
         std::string(sizeof(velto::wire::RequestHeader), '\0'),  // wrong magic
         std::string(velto::wire::kMaxRequestBytes + 100, 'y'),  // too long
     };
@@ -565,7 +566,7 @@ TEST(SimControl, ToolFindsTheDaemonThroughVeltoRegistry)
     ToolRun r = simctl({"state"});  // the fixture set VELTO_REGISTRY
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"plugged\": true"), std::string::npos);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat((sim.registry() + "/velto-simd.control").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

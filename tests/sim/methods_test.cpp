@@ -70,7 +70,8 @@ TEST(SimMethods, WrongShapesAreBadArguments)
     cases.push_back({"start scan with an input", IOConnectMethodScalarIScalarO(h, 21, 1, 0, 1u)});
     cases.push_back({"structure getter as scalar", IOConnectMethodScalarIScalarO(h, 11, 0, 1, &a)});
     size = 32;
-    cases.push_back({"structure getter with a scalar", IOConnectMethodScalarIStructureO(h, 11, 1, &size, 0u, buf.data())});
+    cases.push_back(
+        {"structure getter with a scalar", IOConnectMethodScalarIStructureO(h, 11, 1, &size, 0u, buf.data())});
     size = 4;
     cases.push_back({"scalar getter as structure", IOConnectMethodScalarIStructureO(h, 37, 0, &size, buf.data())});
     size = 5;
@@ -184,7 +185,7 @@ struct Join {
     uint32_t decryption;
 };
 
-class SimJoin : public ::testing::TestWithParam<Join> {};
+class SimJoin : public ::testing::TestWithParam<Join> { };
 
 // The driver sees the calls the suite's connect makes, in its order.
 TEST_P(SimJoin, FollowsTheNetworksInRange)
@@ -221,21 +222,20 @@ TEST_P(SimJoin, FollowsTheNetworksInRange)
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, SimJoin,
-    ::testing::Values(
-        Join{"open network", 1, "Harbour", false, "", 0, 0, 0, 6, -48, 1},
-        Join{"WEP network, its key", 1, "Lighthouse", true, kLighthouseKey, 0, 0, 0, 11, -71, 1},
-        Join{"WEP network, wrong key", 1, "Lighthouse", true, kOtherKey, 0, 0, 0, 11, -71, 0},
-        Join{"WEP network, WEP off", 1, "Lighthouse", false, kLighthouseKey, 0, 0, 0, 11, -71, 0},
-        Join{"open network, WEP on", 1, "Harbour", true, kLighthouseKey, 0, 0, 0, 6, -48, 0},
-        Join{"shared key, its key", 1, "Lighthouse", true, kLighthouseKey, 1, 0, 0, 11, -71, 1},
-        Join{"shared key, wrong key", 1, "Lighthouse", true, kOtherKey, 1, 0, 1, 10, -100, 0},
-        Join{"ad hoc cell in range", 0, "Deckchair", false, "", 0, 0, 0, 3, -83, 1},
-        Join{"ad hoc, own cell", 0, "Galley", false, "", 0, 4, 0, 4, -100, 1},
-        Join{"ad hoc, own WEP cell", 0, "Galley", true, kOtherKey, 0, 0, 0, 10, -100, 1},
-        Join{"infrastructure, nobody", 1, "Nowhere", false, "", 0, 0, 1, 10, -100, 0},
-        Join{"infrastructure name of a cell", 1, "Deckchair", false, "", 0, 0, 1, 10, -100, 0},
-        Join{"ad hoc name of an access point", 0, "Harbour", false, "", 0, 0, 0, 10, -100, 1},
-        Join{"auto mode finds an access point", 2, "Harbour", false, "", 0, 0, 0, 6, -48, 1}),
+    ::testing::Values(Join{"open network", 1, "Harbour", false, "", 0, 0, 0, 6, -48, 1},
+                      Join{"WEP network, its key", 1, "Lighthouse", true, kLighthouseKey, 0, 0, 0, 11, -71, 1},
+                      Join{"WEP network, wrong key", 1, "Lighthouse", true, kOtherKey, 0, 0, 0, 11, -71, 0},
+                      Join{"WEP network, WEP off", 1, "Lighthouse", false, kLighthouseKey, 0, 0, 0, 11, -71, 0},
+                      Join{"open network, WEP on", 1, "Harbour", true, kLighthouseKey, 0, 0, 0, 6, -48, 0},
+                      Join{"shared key, its key", 1, "Lighthouse", true, kLighthouseKey, 1, 0, 0, 11, -71, 1},
+                      Join{"shared key, wrong key", 1, "Lighthouse", true, kOtherKey, 1, 0, 1, 10, -100, 0},
+                      Join{"ad hoc cell in range", 0, "Deckchair", false, "", 0, 0, 0, 3, -83, 1},
+                      Join{"ad hoc, own cell", 0, "Galley", false, "", 0, 4, 0, 4, -100, 1},
+                      Join{"ad hoc, own WEP cell", 0, "Galley", true, kOtherKey, 0, 0, 0, 10, -100, 1},
+                      Join{"infrastructure, nobody", 1, "Nowhere", false, "", 0, 0, 1, 10, -100, 0},
+                      Join{"infrastructure name of a cell", 1, "Deckchair", false, "", 0, 0, 1, 10, -100, 0},
+                      Join{"ad hoc name of an access point", 0, "Harbour", false, "", 0, 0, 0, 10, -100, 1},
+                      Join{"auto mode finds an access point", 2, "Harbour", false, "", 0, 0, 0, 6, -48, 1}),
     [](const ::testing::TestParamInfo<Join> &info) {
         std::string name;
         for (char ch : std::string(info.param.what))
@@ -321,11 +321,33 @@ TEST(SimMethods, ScanListHoldsTheAirAtItsOffsets)
         std::vector<uint8_t> rates;
     };
     const Item items[] = {
-        {{0x00, 0x40, 0x96, 0xa1, 0xb2, 0xc3}, "Harbour", 0, -48, 100, 0, 2437000, 1,
+        {{0x00, 0x40, 0x96, 0xa1, 0xb2, 0xc3},
+         "Harbour",
+         0,
+         -48,
+         100,
+         0,
+         2437000,
+         1,
          {0x82, 0x84, 0x8b, 0x96, 0, 0, 0, 0}},
-        {{0x00, 0x09, 0x5b, 0x3c, 0x4d, 0x5e}, "Lighthouse", 1, -71, 100, 0, 2462000, 1,
+        {{0x00, 0x09, 0x5b, 0x3c, 0x4d, 0x5e},
+         "Lighthouse",
+         1,
+         -71,
+         100,
+         0,
+         2462000,
+         1,
          {0x82, 0x84, 0x0b, 0x16, 0, 0, 0, 0}},
-        {{0x02, 0x1c, 0xb3, 0x77, 0x88, 0x99}, "Deckchair", 0, -83, 200, 10, 2422000, 0, {0x02, 0x04, 0, 0, 0, 0, 0, 0}},
+        {{0x02, 0x1c, 0xb3, 0x77, 0x88, 0x99},
+         "Deckchair",
+         0,
+         -83,
+         200,
+         10,
+         2422000,
+         0,
+         {0x02, 0x04, 0, 0, 0, 0, 0, 0}},
     };
     for (size_t i = 0; i < 3; ++i) {
         const size_t at = 4 + 104 * i;

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -25,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -36,8 +36,9 @@ using velto::test::SimDaemon;
 namespace {
 
 const char *const kImageNames[] = {
-    "signalNone", "signalPoor", "signalPoorNotAssoc", "signalFair", "signalFairNotAssoc",
-    "signalGood", "signalGoodNotAssoc", "signalExcellent", "signalExcellentNotAssoc",
+    "signalNone",         "signalPoor",         "signalPoorNotAssoc",
+    "signalFair",         "signalFairNotAssoc", "signalGood",
+    "signalGoodNotAssoc", "signalExcellent",    "signalExcellentNotAssoc",
 };
 
 // Standard error of this process into a file while it lives (the system log
@@ -102,7 +103,7 @@ QString hexOf(const QString &text)
     return QString::fromLatin1(text.toLatin1().toHex());
 }
 
-} // namespace
+}  // namespace
 
 class StatusControllerTest : public QObject {
     Q_OBJECT
@@ -230,7 +231,7 @@ void StatusControllerTest::startupJoinsFirstPreferredNetworkAndFillsTheMenu()
     // Before the first poll: the empty-signal icon, and the lines of the
     // first refresh.
     QCOMPARE(shownImage(), QStringLiteral("signalNone"));
-    const std::pair<int, bool> enabled[] = {{1, false}, {2, false}, {3, true}, {4, true},
+    const std::pair<int, bool> enabled[] = {{1, false}, {2, false}, {3, true},  {4, true},
                                             {5, true},  {6, false}, {7, false}, {8, false}};
     for (auto [tag, on] : enabled) {
         QVERIFY2(ctl->itemWithTag(tag), qPrintable(QString::number(tag)));
@@ -297,21 +298,14 @@ void StatusControllerTest::iconFollowsLinkQualityAndAssociation()
         const char *decryption;
         const char *image;
     } cases[] = {
-        {"12", "0", "1", "signalExcellent"},
-        {"11", "0", "1", "signalGood"},
-        {"8", "0", "1", "signalGood"},
-        {"7", "0", "1", "signalFair"},
-        {"4", "0", "1", "signalFair"},
-        {"3", "0", "1", "signalPoor"},
-        {"1", "0", "1", "signalPoor"},
-        {"0", "0", "1", "signalNone"},
-        {"-5", "0", "1", "signalNone"},
-        {"12", "1", "1", "signalExcellentNotAssoc"},
-        {"9", "1", "1", "signalGoodNotAssoc"},
-        {"9", "0", "0", "signalGoodNotAssoc"},
+        {"12", "0", "1", "signalExcellent"},   {"11", "0", "1", "signalGood"},
+        {"8", "0", "1", "signalGood"},         {"7", "0", "1", "signalFair"},
+        {"4", "0", "1", "signalFair"},         {"3", "0", "1", "signalPoor"},
+        {"1", "0", "1", "signalPoor"},         {"0", "0", "1", "signalNone"},
+        {"-5", "0", "1", "signalNone"},        {"12", "1", "1", "signalExcellentNotAssoc"},
+        {"9", "1", "1", "signalGoodNotAssoc"}, {"9", "0", "0", "signalGoodNotAssoc"},
         {"5", "7", "1", "signalFairNotAssoc"},  // any non-zero state is not connected
-        {"2", "0", "0", "signalPoorNotAssoc"},
-        {"0", "1", "0", "signalNone"},
+        {"2", "0", "0", "signalPoorNotAssoc"}, {"0", "1", "0", "signalNone"},
     };
     for (const auto &c : cases) {
         ctlOk({"set", "link-quality", c.quality});
@@ -345,7 +339,8 @@ void StatusControllerTest::iconsAreDistinctAndShipTwoSizes()
         seen.append(small);
     }
     // The tray shows the file's pixels.
-    const QImage file = QImage(QStringLiteral(":/veltoStatus/icons/signalNone.gif")).convertToFormat(QImage::Format_ARGB32);
+    const QImage file =
+        QImage(QStringLiteral(":/veltoStatus/icons/signalNone.gif")).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(controller.statusItem()->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32), file);
 }
 
@@ -521,7 +516,8 @@ void StatusControllerTest::misbehavingDriverAttachesOncePerPoll()
     const size_t polls = callsOf(*sim, 43).size(), qualityReads = callsOf(*sim, 29).size();
     QVERIFY(polls >= 2);
     // One read on the lost connection, one after the single re-attach.
-    QVERIFY2(qualityReads <= 2 * polls, qPrintable(QStringLiteral("%1 reads in %2 polls").arg(qualityReads).arg(polls)));
+    QVERIFY2(qualityReads <= 2 * polls,
+             qPrintable(QStringLiteral("%1 reads in %2 polls").arg(qualityReads).arg(polls)));
     QCOMPARE(quit.count(), 0);
 
     ctlOk({"clear-faults"});
@@ -619,13 +615,14 @@ void StatusControllerTest::configureStartsTheHostWithThePane()
     qunsetenv("VELTO_PANE_BUNDLE");
     const QString bin = QCoreApplication::applicationDirPath();
     QCOMPARE(StatusController::prefsHostPath(), bin + QStringLiteral("/velto-prefs"));
-    QVERIFY2(StatusController::paneBundlePath().endsWith(QStringLiteral("/velto/PreferencePanes/Velto Adaptor.prefPane")),
-             qPrintable(StatusController::paneBundlePath()));
+    QVERIFY2(
+        StatusController::paneBundlePath().endsWith(QStringLiteral("/velto/PreferencePanes/Velto Adaptor.prefPane")),
+        qPrintable(StatusController::paneBundlePath()));
 }
 
 void StatusControllerTest::stringsTablesHaveEveryKey()
 {
-    const char *const keys[] = {"TitleStr",   "WirelessNetStr", "LinkQualityStr", "DataRateStr", "CardOnStr",
+    const char *const keys[] = {"TitleStr",   "WirelessNetStr", "LinkQualityStr", "DataRateStr",  "CardOnStr",
                                 "CardOffStr", "TurnCardOnStr",  "TurnCardOffStr", "ConfigureStr", "QuitStr"};
     QStringList english;
     for (const char *key : keys) {

@@ -18,13 +18,13 @@ public:
     using Ref = uint32_t;
 
     /// References take `refSize` bytes (1, 2 or 4); offsets take 4.
-    explicit PlistBuilder(unsigned refSize = 4) : m_refSize(refSize) {}
+    explicit PlistBuilder(unsigned refSize = 4) : m_refSize(refSize) { }
 
-    Ref text(const std::string& ascii) { return add(marker(0x5, ascii.size()) + ascii); }
+    Ref text(const std::string &ascii) { return add(marker(0x5, ascii.size()) + ascii); }
     Ref integer(uint32_t v) { return add(std::string(1, '\x12') + bigEndian(v, 4)); }
     Ref uid(uint32_t v) { return add(std::string(1, '\x83') + bigEndian(v, 4)); }
 
-    Ref array(const std::vector<Ref>& items)
+    Ref array(const std::vector<Ref> &items)
     {
         std::string o = marker(0xA, items.size());
         for (Ref r : items)
@@ -33,15 +33,12 @@ public:
     }
 
     /// `count` references to one object.
-    Ref repeated(Ref item, size_t count)
-    {
-        return add(marker(0xA, count) + repeat(bigEndian(item, m_refSize), count));
-    }
+    Ref repeated(Ref item, size_t count) { return add(marker(0xA, count) + repeat(bigEndian(item, m_refSize), count)); }
 
-    Ref dict(const std::vector<std::pair<Ref, Ref>>& pairs)
+    Ref dict(const std::vector<std::pair<Ref, Ref>> &pairs)
     {
         std::string keys, values;
-        for (const auto& [k, v] : pairs) {
+        for (const auto &[k, v] : pairs) {
             keys += bigEndian(k, m_refSize);
             values += bigEndian(v, m_refSize);
         }
@@ -52,7 +49,7 @@ public:
     {
         std::string out = "bplist00";
         std::vector<uint32_t> offsets;
-        for (const std::string& o : m_objects) {
+        for (const std::string &o : m_objects) {
             offsets.push_back(static_cast<uint32_t>(out.size()));
             out += o;
         }
@@ -69,7 +66,7 @@ public:
     /// A keyed archive whose root list holds `rootRefs` references to one
     /// record of `className` that has no values, with `extra` objects after
     /// it in "$objects" (reached by nothing the archive decodes).
-    QByteArray keyedArchive(const char* className, size_t rootRefs, const std::vector<Ref>& extra = {})
+    QByteArray keyedArchive(const char *className, size_t rootRefs, const std::vector<Ref> &extra = {})
     {
         const Ref objectsKey = text("NS.objects"), classKey = text("$class"), nameKey = text("$classname");
         const Ref rootList = dict({{objectsKey, repeated(uid(3), rootRefs)}, {classKey, uid(2)}});
@@ -107,7 +104,7 @@ private:
         return std::string(1, static_cast<char>((type << 4) | 0xF)) + '\x12' + bigEndian(count, 4);
     }
 
-    static std::string repeat(const std::string& s, size_t count)
+    static std::string repeat(const std::string &s, size_t count)
     {
         std::string out;
         out.reserve(s.size() * count);
@@ -120,4 +117,4 @@ private:
     std::vector<std::string> m_objects;
 };
 
-} // namespace velto::test
+}  // namespace velto::test

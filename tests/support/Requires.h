@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#define VELTO_REQUIRE(condition, why)                                                                 \
-    do {                                                                                               \
-        if (!(condition)) {                                                                            \
-            if (const char *all = std::getenv("VELTO_REQUIRE_ALL"); all && *all && *all != '0')        \
-                FAIL() << "missing: " << why << " (VELTO_REQUIRE_ALL is set)";                        \
-            GTEST_SKIP() << "missing: " << why;                                                        \
-        }                                                                                              \
+#define VELTO_REQUIRE(condition, why)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            if (const char *all = std::getenv("VELTO_REQUIRE_ALL"); all && *all && *all != '0')                        \
+                FAIL() << "missing: " << why << " (VELTO_REQUIRE_ALL is set)";                                         \
+            GTEST_SKIP() << "missing: " << why;                                                                        \
+        }                                                                                                              \
     } while (0)
 
 #endif

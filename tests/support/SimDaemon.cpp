@@ -35,8 +35,8 @@ constexpr const char *kControlSocket = "velto-simd.control";
 // program rather than let it pass.
 void abortOnFailure(const char *file, int line, const std::string &message)
 {
-    std::fprintf(stderr, "%s:%d: velto-simd fixture: %s (no test framework hooks installed; aborting)\n", file,
-                 line, message.c_str());
+    std::fprintf(stderr, "%s:%d: velto-simd fixture: %s (no test framework hooks installed; aborting)\n", file, line,
+                 message.c_str());
     std::fflush(nullptr);
     std::abort();
 }
@@ -324,8 +324,7 @@ int SimDaemon::ctl(const std::vector<std::string> &args, std::string *out)
     if (!child)
         return -1;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     if (out)
         *out = std::move(text);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

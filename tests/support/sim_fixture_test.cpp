@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -55,8 +55,7 @@ ProcessRun run(const std::vector<std::string> &args)
         ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(rc);
         return r;
     }
-    while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) { }
     return r;
 }
 
@@ -73,7 +72,8 @@ void expectOutcome(const Case &c)
     SCOPED_TRACE(c.what);
     const ProcessRun r = run(c.args);
     if (!c.message) {
-        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << "wait status " << r.status << "\n" << r.output;
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << "wait status " << r.status << "\n"
+                                                                       << r.output;
         return;
     }
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) != 0) << "wait status " << r.status << "\n" << r.output;
@@ -88,8 +88,7 @@ TEST(SimFixture, FailuresFailGoogleTestPrograms)
     const Case cases[] = {
         {"a test that uses the simulator and passes", probe("Passes"), nullptr},
         {"a simulator that cannot start", probe("SimulatorCannotStart"), "velto-simd exited at start"},
-        {"a control command that fails", probe("BadControlCommand"),
-         "velto-simctl no-such-command exited with status"},
+        {"a control command that fails", probe("BadControlCommand"), "velto-simctl no-such-command exited with status"},
         {"a simulator ended by a signal", probe("SimulatorEndsBadly"), "velto-simd ended with wait status"},
         {"a simulator ended by a signal after the run", probe("SimulatorEndsBadlyAfterTheRun"),
          "Failure outside the test run: velto-simd ended with wait status"},
@@ -104,8 +103,7 @@ TEST(SimFixture, FailuresFailQtTestPrograms)
     const Case cases[] = {
         {"a function that uses the simulator and passes", probe("passes"), nullptr},
         {"a simulator that cannot start", probe("simulatorCannotStart"), "velto-simd exited at start"},
-        {"a control command that fails", probe("badControlCommand"),
-         "velto-simctl no-such-command exited with status"},
+        {"a control command that fails", probe("badControlCommand"), "velto-simctl no-such-command exited with status"},
         {"a simulator ended by a signal", probe("simulatorEndsBadly"), "velto-simd ended with wait status"},
         {"a simulator ended by a signal, found in cleanup()", probe("simulatorEndsBadlyInCleanup"),
          "velto-simd ended with wait status"},

@@ -11,7 +11,7 @@ public:
     static constexpr char kFill = '\x5A';
     static constexpr std::size_t kGuard = 16;
 
-    explicit GuardedBuffer(std::size_t size) : bytes_(size + 2 * kGuard, kFill), size_(size) {}
+    explicit GuardedBuffer(std::size_t size) : bytes_(size + 2 * kGuard, kFill), size_(size) { }
 
     char *data() { return bytes_.data() + kGuard; }
     std::size_t size() const { return size_; }

@@ -54,8 +54,8 @@ int format_mix(Formatter f, MixBuffers &out, const FormatInputs &in, unsigned i)
     int total = 0;
     total += f(out[0], "%d", a);
     total += f(out[1], "%8d|%-6u|%+d|%05d", a, static_cast<unsigned>(b), c, a);
-    total += f(out[2], "%08x %#X %x %o", static_cast<unsigned>(a), static_cast<unsigned>(b),
-               static_cast<unsigned>(c), static_cast<unsigned>(a));
+    total += f(out[2], "%08x %#X %x %o", static_cast<unsigned>(a), static_cast<unsigned>(b), static_cast<unsigned>(c),
+               static_cast<unsigned>(a));
     total += f(out[3], "%s, %-12s|%.3s|%20s", s, t, t, s);
     total += f(out[4], "id=%05u name=%s rate=%3d%% ch %2d", static_cast<unsigned>(a), s, b & 0xFF, c & 15);
     return total;
@@ -79,12 +79,11 @@ struct NumberText {
     int base;
 };
 const NumberText kNumbers[] = {
-    {"12345", 10}, {"4294967295", 10}, {"  -42", 10}, {"0x1F2E3D", 0}, {"deadbeef", 16},
-    {"0755", 0},   {"100000", 0},      {"7", 10},
+    {"12345", 10},    {"4294967295", 10}, {"  -42", 10}, {"0x1F2E3D", 0},
+    {"deadbeef", 16}, {"0755", 0},        {"100000", 0}, {"7", 10},
 };
 
-template <typename Parse>
-void BM_strtoul(benchmark::State &state, Parse parse)
+template <typename Parse> void BM_strtoul(benchmark::State &state, Parse parse)
 {
     for (auto _ : state) {
         for (const NumberText &n : kNumbers) {
@@ -97,8 +96,7 @@ void BM_strtoul(benchmark::State &state, Parse parse)
     }
 }
 
-template <typename Copy>
-void BM_memcpy(benchmark::State &state, Copy copy)
+template <typename Copy> void BM_memcpy(benchmark::State &state, Copy copy)
 {
     std::vector<char> src(4096), dst(4096);
     for (std::size_t i = 0; i < src.size(); ++i)
@@ -110,8 +108,7 @@ void BM_memcpy(benchmark::State &state, Copy copy)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
 }
 
-template <typename Length>
-void BM_strlen(benchmark::State &state, Length length)
+template <typename Length> void BM_strlen(benchmark::State &state, Length length)
 {
     const std::string texts[] = {"velto0", std::string(64, 'x'), std::string(1000, 'y')};
     for (auto _ : state) {
@@ -175,7 +172,7 @@ bool formats_agree()
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -194,14 +191,12 @@ int main(int argc, char **argv)
     };
     benchmark::RegisterBenchmark("vsprintf/tpi", BM_vsprintf, tpi_format)->Repetitions(reps);
     benchmark::RegisterBenchmark("vsprintf/libc", BM_vsprintf, libc_format)->Repetitions(reps);
-    benchmark::RegisterBenchmark("strtoul/tpi", BM_strtoul<decltype(&tpi_strtoul)>, &tpi_strtoul)
-        ->Repetitions(reps);
+    benchmark::RegisterBenchmark("strtoul/tpi", BM_strtoul<decltype(&tpi_strtoul)>, &tpi_strtoul)->Repetitions(reps);
     benchmark::RegisterBenchmark("strtoul/libc", BM_strtoul<unsigned long (*)(const char *, char **, int)>,
                                  &std::strtoul)
         ->Repetitions(reps);
     benchmark::RegisterBenchmark("memcpy/tpi", BM_memcpy<decltype(&tpi_memcpy)>, &tpi_memcpy)->Repetitions(reps);
-    benchmark::RegisterBenchmark("memcpy/libc", BM_memcpy<void *(*)(void *, const void *, std::size_t)>,
-                                 &std::memcpy)
+    benchmark::RegisterBenchmark("memcpy/libc", BM_memcpy<void *(*)(void *, const void *, std::size_t)>, &std::memcpy)
         ->Repetitions(reps);
     benchmark::RegisterBenchmark("strlen/tpi", BM_strlen<decltype(&tpi_strlen)>, &tpi_strlen)->Repetitions(reps);
     benchmark::RegisterBenchmark("strlen/libc", BM_strlen<std::size_t (*)(const char *)>, &std::strlen)

@@ -61,16 +61,16 @@ TEST(TpiCtype, CaseConversionFollowsTheTableAndReturnsSignedBytes)
         {'z', 'Z', 'z'},
         {'M', 'M', 'm'},
         {'5', '5', '5'},
-        {'@', '@', '@'}, // 0x40: just below 'A'
-        {'[', '[', '['}, // 0x5B: just above 'Z'
+        {'@', '@', '@'},  // 0x40: just below 'A'
+        {'[', '[', '['},  // 0x5B: just above 'Z'
         {'`', '`', '`'},
         {'{', '{', '{'},
         {0, 0, 0},
-        {0xE9, int8_t(0xC9), int8_t(0xE9)}, // é / É
-        {0xC0, int8_t(0xC0), int8_t(0xE0)}, // À
-        {0xFE, int8_t(0xDE), int8_t(0xFE)}, // þ / Þ
-        {0xD7, int8_t(0xD7), int8_t(0xD7)}, // × is not a letter
-        {0xF7, int8_t(0xF7), int8_t(0xF7)}, // ÷ is not a letter
+        {0xE9, int8_t(0xC9), int8_t(0xE9)},  // é / É
+        {0xC0, int8_t(0xC0), int8_t(0xE0)},  // À
+        {0xFE, int8_t(0xDE), int8_t(0xFE)},  // þ / Þ
+        {0xD7, int8_t(0xD7), int8_t(0xD7)},  // × is not a letter
+        {0xF7, int8_t(0xF7), int8_t(0xF7)},  // ÷ is not a letter
         {0xB5, int8_t(0xB5), int8_t(0xB5)},
         {0x9F, int8_t(0x9F), int8_t(0x9F)},
         // ß and ÿ have no upper-case letter in ISO 8859-1: left unchanged
@@ -94,11 +94,10 @@ TEST(TpiCtype, BaseDigitAcceptsDigitsAndLettersBelowTheBase)
         int value;
     };
     const Row rows[] = {
-        {'0', 2, true, 0},   {'1', 2, true, 1},    {'2', 2, false, 0},  {'7', 8, true, 7},
-        {'8', 8, false, 0},  {'9', 10, true, 9},   {'a', 10, false, 0}, {'f', 16, true, 15},
-        {'F', 16, true, 15}, {'g', 16, false, 0},  {'z', 36, true, 35}, {'Z', 36, true, 35},
-        {'Z', 35, false, 0}, {'/', 36, false, 0},  {':', 36, false, 0}, {'@', 36, false, 0},
-        {'[', 36, false, 0}, {'`', 36, false, 0},  {'{', 36, false, 0}, {0xE9, 36, false, 0},
+        {'0', 2, true, 0},   {'1', 2, true, 1},    {'2', 2, false, 0},    {'7', 8, true, 7},   {'8', 8, false, 0},
+        {'9', 10, true, 9},  {'a', 10, false, 0},  {'f', 16, true, 15},   {'F', 16, true, 15}, {'g', 16, false, 0},
+        {'z', 36, true, 35}, {'Z', 36, true, 35},  {'Z', 35, false, 0},   {'/', 36, false, 0}, {':', 36, false, 0},
+        {'@', 36, false, 0}, {'[', 36, false, 0},  {'`', 36, false, 0},   {'{', 36, false, 0}, {0xE9, 36, false, 0},
         {'5', 0, false, 0},  {'5', -10, false, 0}, {0x135, 10, false, 0}, {-1, 36, false, 0},
     };
     for (const Row &r : rows) {
@@ -115,7 +114,7 @@ TEST(TpiStrtoul, ReadsPrefixesSignAndDigits)
         const char *text;
         int base;
         uint32_t value;
-        int end; // offset of the first character not taken
+        int end;  // offset of the first character not taken
     };
     const Row rows[] = {
         {"  -0x1F", 0, 0u - 31u, 7},
@@ -126,26 +125,28 @@ TEST(TpiStrtoul, ReadsPrefixesSignAndDigits)
         {"o17", 0, 15, 3},
         {"017", 0, 15, 3},
         {"0", 0, 0, 1},
-        {"08", 0, 0, 1},      // leading 0 means octal; 8 is not a digit
-        {"0xg", 0, 0, 1},     // 0x without a hex digit: the 0 alone, octal
-        {"b2", 0, 0, 0},      // b without a binary digit: base 10, nothing read
+        {"08", 0, 0, 1},  // leading 0 means octal; 8 is not a digit
+        {"0xg", 0, 0, 1},  // 0x without a hex digit: the 0 alone, octal
+        {"b2", 0, 0, 0},  // b without a binary digit: base 10, nothing read
         {"o8", 0, 0, 0},
-        {"X1F", 0, 0, 0},     // only the lower-case letter prefixes
+        {"X1F", 0, 0, 0},  // only the lower-case letter prefixes
         {"42", 0, 42, 2},
         {"123abc", 10, 123, 3},
         {"123abc", 16, 0x123abc, 6},
-        {"+5", 10, 0, 0},     // no '+'
+        {"+5", 10, 0, 0},  // no '+'
         {"-1", 10, 0xFFFFFFFFu, 2},
         {"4294967295", 10, 0xFFFFFFFFu, 10},
-        {"4294967296", 10, 0, 10}, // wraps: no overflow check
+        {"4294967296", 10, 0, 10},  // wraps: no overflow check
         {"\t\n\v\f\r 7", 10, 7, 7},
-        {"\xA0" "12", 10, 12, 3}, // the hard space is white space too
+        {"\xA0"
+         "12",
+         10, 12, 3},  // the hard space is white space too
         {"zz", 36, 35 * 36 + 35, 2},
         {"777", 8, 0777, 3},
         {"102", 2, 2, 2},
-        {"b101", 16, 0xb101, 4}, // a non-zero base takes no prefix
+        {"b101", 16, 0xb101, 4},  // a non-zero base takes no prefix
         {"", 10, 0, 0},
-        {"  -z", 10, 0, 3}, // stops at the first character not taken
+        {"  -z", 10, 0, 3},  // stops at the first character not taken
     };
     for (const Row &r : rows) {
         char *end = nullptr;
@@ -155,4 +156,4 @@ TEST(TpiStrtoul, ReadsPrefixesSignAndDigits)
     }
 }
 
-} // namespace
+}  // namespace

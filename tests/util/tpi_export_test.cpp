@@ -20,13 +20,12 @@ TEST(TpiExport, UsableFromC)
 TEST(TpiExport, EveryNameIsExportedByTheSharedLibrary)
 {
     const char *names[] = {
-        "_tpi_ctype",     "tpi_memcpy",    "tpi_memmove",     "tpi_memchr",      "tpi_memcmp",
-        "tpi_memset",     "tpi_min",       "tpi_max",         "tpi_swaps",       "tpi_swapl",
-        "tpi_toupper",    "tpi_tolower",   "tpi_basedigit",   "tpi_strtoul",     "tpi_strcat",
-        "tpi_strncat",    "tpi_strcpy",    "tpi_strncpy",     "tpi_strlwr",      "tpi_strupr",
-        "tpi_strlen",     "tpi_strnlen",   "tpi_strcmp",      "tpi_strncmp",     "tpi_strcasecmp",
-        "tpi_strncasecmp", "tpi_strspn",   "tpi_strpbrk",     "tpi_strchr",      "tpi_strrchr",
-        "tpi_strstr",     "tpi_vsprintf",  "tpi_sprintf",     "tpi_sprintf255",
+        "_tpi_ctype",     "tpi_memcpy",      "tpi_memmove", "tpi_memchr",     "tpi_memcmp",  "tpi_memset",
+        "tpi_min",        "tpi_max",         "tpi_swaps",   "tpi_swapl",      "tpi_toupper", "tpi_tolower",
+        "tpi_basedigit",  "tpi_strtoul",     "tpi_strcat",  "tpi_strncat",    "tpi_strcpy",  "tpi_strncpy",
+        "tpi_strlwr",     "tpi_strupr",      "tpi_strlen",  "tpi_strnlen",    "tpi_strcmp",  "tpi_strncmp",
+        "tpi_strcasecmp", "tpi_strncasecmp", "tpi_strspn",  "tpi_strpbrk",    "tpi_strchr",  "tpi_strrchr",
+        "tpi_strstr",     "tpi_vsprintf",    "tpi_sprintf", "tpi_sprintf255",
     };
     // Look the names up in the library itself: a program's own copy of a
     // data symbol would otherwise be found first.
@@ -44,4 +43,4 @@ TEST(TpiExport, EveryNameIsExportedByTheSharedLibrary)
     dlclose(lib);
 }
 
-} // namespace
+}  // namespace

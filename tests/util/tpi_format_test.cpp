@@ -38,7 +38,11 @@ struct Row {
     std::string want;
 };
 
-#define ROW(want, fmt, ...) Row{fmt, format(fmt __VA_OPT__(, ) __VA_ARGS__), std::string(want, sizeof(want) - 1)}
+#define ROW(want, fmt, ...)                                                                                            \
+    Row                                                                                                                \
+    {                                                                                                                  \
+        fmt, format(fmt __VA_OPT__(, ) __VA_ARGS__), std::string(want, sizeof(want) - 1)                               \
+    }
 
 void check(const Row *rows, std::size_t count)
 {
@@ -51,18 +55,18 @@ TEST(TpiFormat, IntegersWithFlagsWidthAndPrecision)
     const Row rows[] = {
         ROW("  007|ff  |010|101", "%5.3d|%-4x|%#o|%b", 7, 255, 8, 5),
         ROW("42|-42|0|-2147483648|2147483647", "%d|%i|%d|%d|%d", 42, -42, 0, INT_MIN, INT_MAX),
-        ROW("4294967295|37777777777|deadbeef|DEADBEEF", "%u|%o|%x|%X", 0xFFFFFFFFu, 0xFFFFFFFFu,
-            0xDEADBEEFu, 0xDEADBEEFu),
+        ROW("4294967295|37777777777|deadbeef|DEADBEEF", "%u|%o|%x|%X", 0xFFFFFFFFu, 0xFFFFFFFFu, 0xDEADBEEFu,
+            0xDEADBEEFu),
         ROW("+5| 5|+5|-5|-5", "%+d|% d|%+ d|%+d|% d", 5, 5, 5, -5, -5),
-        ROW("7|7", "%+u|% u", 7u, 7u), // no sign on unsigned conversions
+        ROW("7|7", "%+u|% u", 7u, 7u),  // no sign on unsigned conversions
         ROW("-0042|   -42|-42   |42   ", "%05d|%6d|%-6d|%-05d", -42, -42, -42, 42),
         ROW("+0042|0x00ff|0X00FF|0000377", "%+05d|%#06x|%#06X|%#07o", 42, 255, 255, 255),
         ROW("    0xff|0xff    |", "%#8x|%-#8x|", 255, 255),
-        ROW("0x0|00|0", "%#x|%#o|%#b", 0, 0, 0), // '#' prefix even on zero
+        ROW("0x0|00|0", "%#x|%#o|%#b", 0, 0, 0),  // '#' prefix even on zero
         ROW("0000101|11111111", "%07b|%b", 5, 255u),
         ROW("0007|-0007|  -0007", "%.4d|%.4d|%7.4d", 7, -7, -7),
-        ROW("0|1", "%.0d|%.0u", 0, 1), // a zero still has its digit
-        ROW("00000005", "%08.3d", 5),   // '0' pads with zeros even with a precision
+        ROW("0|1", "%.0d|%.0u", 0, 1),  // a zero still has its digit
+        ROW("00000005", "%08.3d", 5),  // '0' pads with zeros even with a precision
         ROW("    42|42    |0042|7", "%*d|%*d|%.*d|%.*d", 6, 42, -6, 42, 4, 42, -3, 7),
         ROW("    0042|x", "%*.*d|%s", 8, 4, 42, "x"),
         ROW("-1|0|2345|-32768|65535", "%hd|%hu|%hx|%hi|%hu", 65535, 65536, 0x12345, 32768, -1),
@@ -74,20 +78,23 @@ TEST(TpiFormat, IntegersWithFlagsWidthAndPrecision)
 TEST(TpiFormat, CharactersAndStrings)
 {
     const uint16_t wide[] = {0x4168, 0x0069, 0x2121, 0};  // low bytes "hi!"
-    const char pascal[] = "\x03" "abcdef";
-    const char pascal_nul[] = "\x03" "a\0b";
-    const char pascal_negative[] = "\x80" "abc";
-    const char pascal_empty[] = "\x00" "abc";
+    const char pascal[] = "\x03"
+                          "abcdef";
+    const char pascal_nul[] = "\x03"
+                              "a\0b";
+    const char pascal_negative[] = "\x80"
+                                   "abc";
+    const char pascal_empty[] = "\x00"
+                                "abc";
     const Row rows[] = {
-        ROW("A|  A|A  |", "%c|%3c|%-3c|", 'A' + 256, 'A', 'A'), // low byte only
+        ROW("A|  A|A  |", "%c|%3c|%-3c|", 'A' + 256, 'A', 'A'),  // low byte only
         ROW("x\0y", "x%cy", 0),
         ROW("abc|ab|   ab|ab   ||", "%s|%.2s|%5s|%-5s|%.0s|", "abc", "abc", "ab", "ab", "abc"),
         ROW("<NULL>|  <NULL>|<N", "%s|%8s|%.2s", nullptr, nullptr, nullptr),
         ROW("hi!|hi!|   hi!|hi!  |", "%ls|%.1ls|%6Ls|%-5ls|", wide, wide, wide, wide),
         ROW("<NULL>", "%ls", nullptr),
-        ROW("abc|ab|abc|  abc|abc  |", "%#s|%#.2s|%#.0s|%#5s|%#-5s|", pascal, pascal, pascal, pascal,
-            pascal),
-        ROW("a\0b", "%#s", pascal_nul), // the length byte counts, not the zero
+        ROW("abc|ab|abc|  abc|abc  |", "%#s|%#.2s|%#.0s|%#5s|%#-5s|", pascal, pascal, pascal, pascal, pascal),
+        ROW("a\0b", "%#s", pascal_nul),  // the length byte counts, not the zero
         ROW("|   |", "%#s|%#3s|", pascal_empty, pascal_negative),
         ROW("<NULL>", "%#s", nullptr),
     };
@@ -101,8 +108,7 @@ TEST(TpiFormat, PointersHaveAtLeastEightDigitsAndPrintWhole)
         ROW("00001234", "%p", reinterpret_cast<void *>(0x1234)),
         ROW("00000000", "%p", nullptr),
         ROW("    1234|1234  |0x1234|00001234", "%8p|%-6p|%#.4p|%.8p", reinterpret_cast<void *>(0x1234),
-            reinterpret_cast<void *>(0x1234), reinterpret_cast<void *>(0x1234),
-            reinterpret_cast<void *>(0x1234)),
+            reinterpret_cast<void *>(0x1234), reinterpret_cast<void *>(0x1234), reinterpret_cast<void *>(0x1234)),
     };
     check(rows, std::size(rows));
     // The whole pointer, not only its low 32 bits.
@@ -115,10 +121,9 @@ TEST(TpiFormat, PointersHaveAtLeastEightDigitsAndPrintWhole)
 TEST(TpiFormat, PercentSignsAndUnknownConversions)
 {
     const Row rows[] = {
-        ROW("100%", "100%%"),
-        ROW("100%", "100%"),       // '%' at the very end
-        ROW("a%", "a%-5"),          // ends inside a conversion
-        ROW("%y|3", "%y|%d", 3),    // takes no argument
+        ROW("100%", "100%%"),      ROW("100%", "100%"),  // '%' at the very end
+        ROW("a%", "a%-5"),  // ends inside a conversion
+        ROW("%y|3", "%y|%d", 3),  // takes no argument
         ROW("%y|3", "%-5y|%d", 3),  // flags and width are dropped
         ROW("%l|%ld", "%ll|%lld"),  // one qualifier only
         ROW("%Q%", "%Q%"),
@@ -142,7 +147,7 @@ TEST(TpiFormat, CountStoresTheCharactersWrittenSoFar)
     EXPECT_EQ(format("abc%hn!", &shorts.target), "abc!");
     EXPECT_EQ(shorts.target, 3);
     EXPECT_EQ(shorts.before, 111);
-    EXPECT_EQ(shorts.after, 222); // a 16-bit target is not overrun
+    EXPECT_EQ(shorts.after, 222);  // a 16-bit target is not overrun
 
     EXPECT_EQ(format("ab%ncd", static_cast<int32_t *>(nullptr)), "abcd");
 }
@@ -160,7 +165,9 @@ TEST(TpiFormat, Sprintf255StoresTheLengthByteInFront)
 {
     GuardedBuffer small(8);
     EXPECT_EQ(tpi_sprintf255(small.data(), "%s", "abc"), 3);
-    EXPECT_EQ(small.contents(5), "\x03" "abc\0"s);
+    EXPECT_EQ(small.contents(5),
+              "\x03"
+              "abc\0"s);
     EXPECT_TRUE(small.untouchedOutside(5));
 
     GuardedBuffer empty(4);
@@ -177,4 +184,4 @@ TEST(TpiFormat, Sprintf255StoresTheLengthByteInFront)
     EXPECT_TRUE(large.untouchedOutside(302));
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 class Input {
 public:
-    Input(const uint8_t *data, size_t size) : p_(data), end_(data + size) {}
+    Input(const uint8_t *data, size_t size) : p_(data), end_(data + size) { }
     bool empty() const { return p_ == end_; }
     uint8_t byte() { return p_ == end_ ? 0 : *p_++; }
     uint32_t u32()
@@ -33,8 +33,8 @@ private:
 [[noreturn]] void mismatch(const char *what, const std::string &ours_fmt, const std::string &ours,
                            const std::string &libc)
 {
-    std::fprintf(stderr, "%s mismatch for \"%s\"\n  ours: [%s] (%zu)\n  libc: [%s] (%zu)\n", what,
-                 ours_fmt.c_str(), ours.c_str(), ours.size(), libc.c_str(), libc.size());
+    std::fprintf(stderr, "%s mismatch for \"%s\"\n  ours: [%s] (%zu)\n  libc: [%s] (%zu)\n", what, ours_fmt.c_str(),
+                 ours.c_str(), ours.size(), libc.c_str(), libc.size());
     std::abort();
 }
 
@@ -51,12 +51,11 @@ void add_literal(Input &in, std::string &ours, std::string &libc)
     }
 }
 
-void add_flags(Input &in, bool allow_zero, bool allow_sign, bool allow_alt, std::string &ours,
-               std::string &libc)
+void add_flags(Input &in, bool allow_zero, bool allow_sign, bool allow_alt, std::string &ours, std::string &libc)
 {
     uint8_t bits = in.byte();
     static const char flags[] = {'-', '+', ' ', '#', '0'};
-    int start = bits >> 5; // vary the order
+    int start = bits >> 5;  // vary the order
     for (int k = 0; k < 5; ++k) {
         int i = (start + k) % 5;
         if (!(bits & (1 << i)))
@@ -102,7 +101,7 @@ void add_precision(Input &in, bool optional, bool allow_zero, std::vector<int> &
         args.push_back(value);
     } else if (kind == 1 || value != 0) {
         p += std::to_string(value);
-    } // else "." alone: precision 0
+    }  // else "." alone: precision 0
     ours += p;
     libc += p;
 }
@@ -126,10 +125,10 @@ void check_integers(Input &in)
         libc += '%';
         uint8_t q = in.byte();
         bool narrow = conv != 'c' && q % 3 == 1;
-        bool ell = conv != 'c' && q % 3 == 2; // 32 bits for us, absent for libc
+        bool ell = conv != 'c' && q % 3 == 2;  // 32 bits for us, absent for libc
         uint32_t value = in.u32();
         uint32_t shown = narrow ? (conv == 'd' || conv == 'i' ? static_cast<uint32_t>(static_cast<int16_t>(value))
-                                                               : static_cast<uint16_t>(value))
+                                                              : static_cast<uint16_t>(value))
                                 : value;
         // '#' agrees only on non-zero hexadecimal (libc adds no prefix to 0
         // and merges the octal 0 with the precision); '0' only without a
@@ -138,8 +137,8 @@ void check_integers(Input &in)
         std::vector<int> conv_args;
         std::string ours_conv, libc_conv;
         bool has_precision = conv != 'c' && in.byte() % 2 == 1;
-        add_flags(in, !has_precision && conv != 'c', conv != 'c', (conv == 'x' || conv == 'X') && shown != 0,
-                  ours_conv, libc_conv);
+        add_flags(in, !has_precision && conv != 'c', conv != 'c', (conv == 'x' || conv == 'X') && shown != 0, ours_conv,
+                  libc_conv);
         add_width(in, conv_args, ours_conv, libc_conv);
         if (has_precision)
             add_precision(in, false, shown != 0, conv_args, ours_conv, libc_conv);
@@ -160,10 +159,10 @@ void check_integers(Input &in)
     args.resize(12, 0);
 
     static char a[4096], b[4096];
-    int na = tpi_sprintf(a, ours.c_str(), args[0], args[1], args[2], args[3], args[4], args[5], args[6],
-                         args[7], args[8], args[9], args[10], args[11]);
-    int nb = std::snprintf(b, sizeof b, libc.c_str(), args[0], args[1], args[2], args[3], args[4], args[5],
-                           args[6], args[7], args[8], args[9], args[10], args[11]);
+    int na = tpi_sprintf(a, ours.c_str(), args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7],
+                         args[8], args[9], args[10], args[11]);
+    int nb = std::snprintf(b, sizeof b, libc.c_str(), args[0], args[1], args[2], args[3], args[4], args[5], args[6],
+                           args[7], args[8], args[9], args[10], args[11]);
     if (na != nb || std::memcmp(a, b, static_cast<size_t>(nb) + 1) != 0)
         mismatch("integer format", ours, std::string(a, na > 0 ? na : 0), std::string(b, nb > 0 ? nb : 0));
 }
@@ -223,14 +222,14 @@ bool c_space(unsigned char c)
 void check_strtoul(Input &in)
 {
     uint8_t b = in.byte();
-    int base = b % 36; // 0 or 2 to 36: 1, which libc refuses, stands for 36
+    int base = b % 36;  // 0 or 2 to 36: 1, which libc refuses, stands for 36
     if (base == 1)
         base = 36;
     char text[41];
     size_t len = in.byte() % sizeof text;
     for (size_t i = 0; i < len; ++i) {
         text[i] = static_cast<char>(in.byte());
-        if (b & 0x80) // mostly digits, spaces and signs, to reach deep paths
+        if (b & 0x80)  // mostly digits, spaces and signs, to reach deep paths
             text[i] = "0123456789abcdefxXob -+\t"[static_cast<unsigned char>(text[i]) % 24];
     }
     text[len] = '\0';
@@ -258,13 +257,13 @@ void check_strtoul(Input &in)
     // skipped. The values agree either way.
     bool ends_agree = libc_end == text || libc_end == ours_end;
     if (ours != static_cast<uint32_t>(libc) || !ends_agree) {
-        std::fprintf(stderr, "strtoul mismatch for \"%s\" base %d: ours %u (end %td), libc %lu (end %td)\n", text,
-                     base, ours, ours_end - text, libc, libc_end - text);
+        std::fprintf(stderr, "strtoul mismatch for \"%s\" base %d: ours %u (end %td), libc %lu (end %td)\n", text, base,
+                     ours, ours_end - text, libc, libc_end - text);
         std::abort();
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

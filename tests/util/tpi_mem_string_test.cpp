@@ -89,12 +89,12 @@ TEST(TpiMem, MemchrComparesTheValueUnreduced)
     struct Row {
         int c;
         uint32_t n;
-        int index; // -1: not found
+        int index;  // -1: not found
     };
     const Row rows[] = {
-        {0x41, 5, 1}, {0xFF, 5, 2}, {0x80, 5, 3}, {0x00, 5, 0}, {0xFF, 2, -1}, {0x41, 0, -1},
-        {0x141, 5, -1}, // would match 0x41 if reduced to a byte
-        {-1, 5, -1},    // would match 0xFF
+        {0x41, 5, 1},  {0xFF, 5, 2},  {0x80, 5, 3},   {0x00, 5, 0},
+        {0xFF, 2, -1}, {0x41, 0, -1}, {0x141, 5, -1},  // would match 0x41 if reduced to a byte
+        {-1, 5, -1},  // would match 0xFF
         {-128, 5, -1},  // would match 0x80
     };
     for (const Row &r : rows) {
@@ -111,9 +111,8 @@ TEST(TpiMem, MemcmpReturnsTheUnsignedByteDifference)
         int want;
     };
     const Row rows[] = {
-        {"\x01", "\xFF", 1, -254}, {"\xFF", "\x01", 1, 254}, {"abc", "abd", 3, -1},
-        {"abc", "abd", 2, 0},      {"abc", "xyz", 0, 0},     {"a\0x", "a\0y", 3, -1},
-        {"abz", "aba", 3, 25},
+        {"\x01", "\xFF", 1, -254}, {"\xFF", "\x01", 1, 254}, {"abc", "abd", 3, -1}, {"abc", "abd", 2, 0},
+        {"abc", "xyz", 0, 0},      {"a\0x", "a\0y", 3, -1},  {"abz", "aba", 3, 25},
     };
     for (const Row &r : rows)
         EXPECT_EQ(tpi_memcmp(r.a, r.b, r.n), r.want) << r.a << " / " << r.b << " n=" << r.n;
@@ -134,7 +133,7 @@ TEST(TpiMem, MinMaxAndByteSwaps)
     EXPECT_EQ(tpi_min(3, 9), 3u);
     EXPECT_EQ(tpi_min(9, 3), 3u);
     EXPECT_EQ(tpi_max(3, 9), 9u);
-    EXPECT_EQ(tpi_max(0xFFFFFFFFu, 1), 0xFFFFFFFFu); // unsigned, not signed
+    EXPECT_EQ(tpi_max(0xFFFFFFFFu, 1), 0xFFFFFFFFu);  // unsigned, not signed
     EXPECT_EQ(tpi_min(0xFFFFFFFFu, 1), 1u);
     EXPECT_EQ(tpi_min(5, 5), 5u);
     EXPECT_EQ(tpi_swaps(0x1234), 0x3412);
@@ -148,7 +147,7 @@ TEST(TpiString, StrncpyCopiesAtMostNMinusOneAndNeverPads)
     struct Row {
         const char *src;
         uint32_t n;
-        std::string want; // the first 8 bytes of the buffer; '#' untouched
+        std::string want;  // the first 8 bytes of the buffer; '#' untouched
     };
     const Row rows[] = {
         {"abcdef", 4, "abc\0####"s}, {"ab", 6, "ab\0#####"s}, {"abc", 0, "########"s},
@@ -168,15 +167,15 @@ TEST(TpiString, StrncatTakesTheWholeBufferSize)
     struct Row {
         const char *dst, *src;
         uint32_t n;
-        std::string want; // the first 10 bytes of the buffer; '#' untouched
+        std::string want;  // the first 10 bytes of the buffer; '#' untouched
     };
     const Row rows[] = {
         {"ab", "cdef", 6, "abcde\0####"s},
         {"ab", "cd", 6, "abcd\0#####"s},
         {"", "xyz", 2, "x\0########"s},
-        {"ab", "cd", 3, "ab\0#######"s},   // room for the zero only
+        {"ab", "cd", 3, "ab\0#######"s},  // room for the zero only
         {"ab", "cd", 0, "ab\0#######"s},
-        {"abcdef", "xy", 6, "abcdef\0###"s}, // already n long: nothing written
+        {"abcdef", "xy", 6, "abcdef\0###"s},  // already n long: nothing written
         // Already longer than n: nothing written (n - length - 1 must not
         // wrap around into an unbounded append).
         {"abcdefgh", "xy", 6, "abcdefgh\0#"s},
@@ -194,7 +193,7 @@ TEST(TpiString, StrncatTakesTheWholeBufferSize)
 TEST(TpiString, StrncatDoesNotReadPastAnUnterminatedBuffer)
 {
     GuardedBuffer buf(4);
-    std::memcpy(buf.data(), "abcd", 4); // no zero within n
+    std::memcpy(buf.data(), "abcd", 4);  // no zero within n
     tpi_strncat(buf.data(), "xy", 4);
     EXPECT_EQ(buf.contents(4), "abcd");
     EXPECT_TRUE(buf.untouchedOutside(4));
@@ -233,14 +232,9 @@ TEST(TpiString, ComparisonsReturnTheDifferenceCutToEightBits)
         int8_t want;
     };
     const Row rows[] = {
-        {"\x01", "\xFF", 2}, // -254 cut to 8 bits
-        {"\xFF", "\x01", -2},
-        {"a", "b", -1},
-        {"abc", "abc", 0},
-        {"abc", "ab", 'c'},
-        {"ab", "abc", -'c'},
-        {"", "\x80", -128},
-        {"\x80", "", -128}, // +128 cut to 8 bits
+        {"\x01", "\xFF", 2},  // -254 cut to 8 bits
+        {"\xFF", "\x01", -2}, {"a", "b", -1},     {"abc", "abc", 0},  {"abc", "ab", 'c'},
+        {"ab", "abc", -'c'},  {"", "\x80", -128}, {"\x80", "", -128},  // +128 cut to 8 bits
         {"", "", 0},
     };
     for (const Row &r : rows)
@@ -252,8 +246,8 @@ TEST(TpiString, ComparisonsReturnTheDifferenceCutToEightBits)
         int8_t want;
     };
     const NRow nrows[] = {
-        {"abcd", "abce", 3, 0}, {"abcd", "abce", 4, -1},     {"abc", "abd", 0, 0},
-        {"ab", "ab", 10, 0},    {"\x01x", "\xFFx", 2, 2},    {"ab\0x", "ab\0y", 4, 0},
+        {"abcd", "abce", 3, 0}, {"abcd", "abce", 4, -1},  {"abc", "abd", 0, 0},
+        {"ab", "ab", 10, 0},    {"\x01x", "\xFFx", 2, 2}, {"ab\0x", "ab\0y", 4, 0},
     };
     for (const NRow &r : nrows)
         EXPECT_EQ(tpi_strncmp(r.a, r.b, r.n), r.want) << r.a << " / " << r.b << " n=" << r.n;
@@ -263,17 +257,17 @@ TEST(TpiString, CaseBlindComparisonsUseTheTable)
 {
     struct Row {
         const char *a, *b;
-        uint32_t n; // for the n variant
+        uint32_t n;  // for the n variant
         int8_t want, want_n;
     };
     const Row rows[] = {
         {"Hello", "hELLO", 99, 0, 0},
-        {"\xE9t\xE9", "\xC9T\xC9", 99, 0, 0}, // été / ÉTÉ
+        {"\xE9t\xE9", "\xC9T\xC9", 99, 0, 0},  // été / ÉTÉ
         {"a", "B", 99, -1, -1},
         {"abcX", "ABCy", 3, -1, 0},
         {"ab", "abc", 99, -'C', -'C'},
-        {"[", "{", 99, '[' - '{', '[' - '{'}, // punctuation is not folded
-        {"\xDF", "\xBF", 99, 0x20, 0x20},     // ß is not ¿
+        {"[", "{", 99, '[' - '{', '[' - '{'},  // punctuation is not folded
+        {"\xDF", "\xBF", 99, 0x20, 0x20},  // ß is not ¿
         {"x", "y", 0, -1, 0},
     };
     for (const Row &r : rows) {
@@ -287,15 +281,13 @@ TEST(TpiString, ChrComparesSignedBytes)
     const char *s = "x\xE9y\xE9z";
     struct Row {
         int c;
-        int first, last; // offsets; -1: not found
+        int first, last;  // offsets; -1: not found
     };
     const Row rows[] = {
-        {'x', 0, 0},
-        {-23, 1, 3},  // é as a signed 8-bit value
-        {0xE9, -1, -1}, // é as an unsigned value never matches
-        {0, 5, 5},    // the terminator
-        {'q', -1, -1},
-        {'x' + 256, -1, -1},
+        {'x', 0, 0},    {-23, 1, 3},  // é as a signed 8-bit value
+        {0xE9, -1, -1},  // é as an unsigned value never matches
+        {0, 5, 5},  // the terminator
+        {'q', -1, -1},  {'x' + 256, -1, -1},
     };
     for (const Row &r : rows) {
         const char *first = r.first < 0 ? nullptr : s + r.first;
@@ -320,8 +312,8 @@ TEST(TpiString, SpanBreakAndSubstring)
     EXPECT_EQ(tpi_strstr(s, "ab"), s + 1);
     EXPECT_EQ(tpi_strstr(s, "cab"), s + 4);
     EXPECT_EQ(tpi_strstr(s, "abb"), nullptr);
-    const char *t = "aaab"; // a partial match must restart one byte on
+    const char *t = "aaab";  // a partial match must restart one byte on
     EXPECT_EQ(tpi_strstr(t, "aab"), t + 1);
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,7 @@ static char *pad(char *o, char c, long long n)
     return o;
 }
 
-static char *put_number(char *o, uint64_t mag, int negative, unsigned base, int width, int prec,
-                        unsigned flags)
+static char *put_number(char *o, uint64_t mag, int negative, unsigned base, int width, int prec, unsigned flags)
 {
     /* 64 binary digits for a 64-bit pointer. */
     char tmp[64];

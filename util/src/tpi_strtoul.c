@@ -1,6 +1,6 @@
 /* Number parsing. */
-#include "velto/tpi.h"
 #include "tpi_internal.h"
+#include "velto/tpi.h"
 
 static int is_digit_of(unsigned char c, unsigned base)
 {

@@ -104,7 +104,7 @@ typedef struct {
     uint8_t Reserved[2];
     NDIS_802_11_SSID Ssid;
     uint32_t Privacy; /* 0 open, non-zero WEP */
-    int32_t Rssi;     /* dB */
+    int32_t Rssi; /* dB */
     uint32_t NetworkTypeInUse;
     NDIS_802_11_CONFIGURATION Configuration;
     uint32_t InfrastructureMode; /* NDIS_802_11_NETWORK_INFRASTRUCTURE */
@@ -125,13 +125,13 @@ typedef struct {
 
 /* One client's connection to the driver. */
 typedef struct {
-    uint32_t tag;        /* 0x0F0A0C0E once initialised */
-    char apiVersion[8];  /* "0.0.2" */
-    io_connect_t dataPort;      /* the connection; 0 when there is none */
+    uint32_t tag; /* 0x0F0A0C0E once initialised */
+    char apiVersion[8]; /* "0.0.2" */
+    io_connect_t dataPort; /* the connection; 0 when there is none */
     io_service_t serviceObject; /* the service opened; released at once */
     NDIS_802_11_BSSID_LIST *bssidList; /* last fetched scan list, or null */
-    bool scanStarted;         /* a scan was started, its list not fetched */
-    bool scanResultsFetched;  /* bssidList holds the last scan's list */
+    bool scanStarted; /* a scan was started, its list not fetched */
+    bool scanResultsFetched; /* bssidList holds the last scan's list */
 } VeltoDeviceContext;
 
 /* Connection set-up: 0, or 1 on any failure (no adaptor, driver gone).

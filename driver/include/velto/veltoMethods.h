@@ -55,7 +55,7 @@ typedef enum VeltoMethod {
     kVeltoMethodGetSecondaryFirmwareVersion = 41,
     kVeltoMethodGetDecryptionStatus = 42,
     kVeltoMethodGetAdapterState = 43, /* the presence probe */
-    kVeltoMethodCount = 44            /* one past the highest method number */
+    kVeltoMethodCount = 44 /* one past the highest method number */
 } VeltoMethod;
 
 #endif

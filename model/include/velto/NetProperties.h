@@ -13,7 +13,7 @@
 namespace velto {
 class KeyedArchiver;
 class KeyedUnarchiver;
-}
+}  // namespace velto
 
 /// Network type as the driver reports it; every value other than 0 and 1 is
 /// an unknown type.
@@ -46,7 +46,7 @@ public:
     using ChannelList = std::vector<int32_t>;
     using KeyList = std::vector<std::shared_ptr<WEPKey>>;
 
-    static constexpr const char* kArchiveClassName = "NetProperties";
+    static constexpr const char *kArchiveClassName = "NetProperties";
     static constexpr int kNumWepKeys = 4;
 
     /// Name and BSSID "none", ESS, channel 8, channels 1 to 14, 11 Mbit/s, no
@@ -55,10 +55,10 @@ public:
     NetProperties();
     /// Reads the record's keys from an archive. No defaults apply: a missing
     /// number reads 0 and a missing text or list reads as none.
-    explicit NetProperties(velto::KeyedUnarchiver& coder);
+    explicit NetProperties(velto::KeyedUnarchiver &coder);
     ~NetProperties() override;
-    NetProperties(const NetProperties&) = delete;
-    NetProperties& operator=(const NetProperties&) = delete;
+    NetProperties(const NetProperties &) = delete;
+    NetProperties &operator=(const NetProperties &) = delete;
 
     /// A record of its own with every value of this one, the allowed
     /// channels and the four WEP keys included: nothing is shared, so that
@@ -69,13 +69,13 @@ public:
     /// The name: records are keyed by it.
     QString description() const { return m_strName; }
     /// True when the other's description equals this record's name, exactly.
-    bool isEqual(const NetProperties& other) const { return other.description() == description(); }
-    bool isEqual(const QString& text) const { return text == description(); }
+    bool isEqual(const NetProperties &other) const { return other.description() == description(); }
+    bool isEqual(const QString &text) const { return text == description(); }
 
     QString name() const { return m_strName; }
-    void setName(const QString& name) { m_strName = name; }
+    void setName(const QString &name) { m_strName = name; }
     QString bssid() const { return m_strBSSID; }
-    void setBSSID(const QString& bssid) { m_strBSSID = bssid; }
+    void setBSSID(const QString &bssid) { m_strBSSID = bssid; }
     NetworkType type() const { return m_eType; }
     void setType(NetworkType type) { m_eType = type; }
     int32_t channel() const { return m_iChannel; }
@@ -124,7 +124,7 @@ public:
     static QString privacyStr(Privacy privacy);
     static QString linkStateStr(LinkState state);
     /// The library's localized text for `key` ("default" when missing).
-    static QString localizedString(const QString& key);
+    static QString localizedString(const QString &key);
 
     QString typeStr() const { return typeStr(m_eType); }
     int32_t signalStrengthPct() const { return convertSignalStrengthDbToPercent(m_iSignalStrengthDb); }
@@ -137,7 +137,7 @@ public:
     QString privacyStr() const { return privacyStr(m_ePrivacy); }
 
     QString archiveClassName() const override;
-    void encodeWithCoder(velto::KeyedArchiver& coder) const override;
+    void encodeWithCoder(velto::KeyedArchiver &coder) const override;
 
 private:
     static std::shared_ptr<WEPKey> makeDefaultKey(int index);
@@ -157,5 +157,11 @@ private:
     LinkState m_eLinkState = LinkStateConnected;
 };
 
-inline bool operator==(const NetProperties& a, const NetProperties& b) { return a.isEqual(b); }
-inline bool operator==(const NetProperties& a, const QString& text) { return a.isEqual(text); }
+inline bool operator==(const NetProperties &a, const NetProperties &b)
+{
+    return a.isEqual(b);
+}
+inline bool operator==(const NetProperties &a, const QString &text)
+{
+    return a.isEqual(text);
+}

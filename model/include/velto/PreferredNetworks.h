@@ -32,15 +32,15 @@ public:
     static QString defaultPath();
 
     static List load();
-    static List load(const QString& path);
+    static List load(const QString &path);
 
     /// False when the file could not be written; the old file is then kept.
-    static bool save(const List& list);
-    static bool save(const List& list, const QString& path);
+    static bool save(const List &list);
+    static bool save(const List &list, const QString &path);
 
     /// The list as a binary (or XML) keyed archive. Null entries are skipped.
-    static QByteArray archivedData(const List& list, bool xml = false);
+    static QByteArray archivedData(const List &list, bool xml = false);
     /// The list an archive holds, or none when the data is not a keyed
     /// archive whose root is a list of network records.
-    static std::optional<List> listFromArchivedData(const QByteArray& data);
+    static std::optional<List> listFromArchivedData(const QByteArray &data);
 };

@@ -13,16 +13,16 @@ class ScanInfo final {
 public:
     /// Name and BSSID "none", ESS, channel 8, no privacy, -100 dB, age 0.
     ScanInfo();
-    ScanInfo(const ScanInfo&) = delete;
-    ScanInfo& operator=(const ScanInfo&) = delete;
+    ScanInfo(const ScanInfo &) = delete;
+    ScanInfo &operator=(const ScanInfo &) = delete;
 
     /// An entry of its own with the same values and age.
     std::shared_ptr<ScanInfo> copy() const;
 
     QString name() const { return m_strSSID; }
-    void setName(const QString& name) { m_strSSID = name; }
+    void setName(const QString &name) { m_strSSID = name; }
     QString bssid() const { return m_strBSSID; }
-    void setBSSID(const QString& bssid) { m_strBSSID = bssid; }
+    void setBSSID(const QString &bssid) { m_strBSSID = bssid; }
     NetworkType type() const { return m_eType; }
     void setType(NetworkType type) { m_eType = type; }
     int32_t channel() const { return m_iChannel; }
@@ -42,8 +42,8 @@ public:
     /// The BSSID text: entries are keyed by it, never by name.
     QString description() const { return m_strBSSID; }
     /// Exact text comparison of the BSSIDs (letter case matters).
-    bool isEqual(const ScanInfo& other) const { return other.description() == description(); }
-    bool isEqual(const QString& text) const { return text == description(); }
+    bool isEqual(const ScanInfo &other) const { return other.description() == description(); }
+    bool isEqual(const QString &text) const { return text == description(); }
 
     void resetAge() { m_iAge = 0; }
     /// Counts one more list update and answers whether the entry is stale,
@@ -60,5 +60,11 @@ private:
     int32_t m_iAge = 0;
 };
 
-inline bool operator==(const ScanInfo& a, const ScanInfo& b) { return a.isEqual(b); }
-inline bool operator==(const ScanInfo& a, const QString& text) { return a.isEqual(text); }
+inline bool operator==(const ScanInfo &a, const ScanInfo &b)
+{
+    return a.isEqual(b);
+}
+inline bool operator==(const ScanInfo &a, const QString &text)
+{
+    return a.isEqual(text);
+}

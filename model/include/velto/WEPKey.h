@@ -11,7 +11,7 @@
 namespace velto {
 class KeyedArchiver;
 class KeyedUnarchiver;
-}
+}  // namespace velto
 
 /// How a WEP key was entered and is shown. Any 32-bit value may be stored;
 /// values outside the list count as "other" (10 display characters, 5 bytes,
@@ -29,16 +29,16 @@ enum WepKeyDisplayType : int32_t {
 /// another form). Shared by reference (std::shared_ptr); not copyable.
 class WEPKey final : public velto::KeyedArchivable {
 public:
-    static constexpr const char* kArchiveClassName = "WEPKey";
+    static constexpr const char *kArchiveClassName = "WEPKey";
 
     /// Type WepKeyLenHex40, bytes 83 16 40 29 75, password "ourHouseRadio1".
     WEPKey();
     /// Reads the record's keys from an archive; missing keys give type 0,
     /// no bytes, no password.
-    explicit WEPKey(velto::KeyedUnarchiver& coder);
+    explicit WEPKey(velto::KeyedUnarchiver &coder);
     ~WEPKey() override;
-    WEPKey(const WEPKey&) = delete;
-    WEPKey& operator=(const WEPKey&) = delete;
+    WEPKey(const WEPKey &) = delete;
+    WEPKey &operator=(const WEPKey &) = delete;
 
     /// A key of its own with the same display type, bytes and password.
     std::shared_ptr<WEPKey> copy() const;
@@ -51,12 +51,12 @@ public:
     /// numDisplayCharsForType() characters, when a hexadecimal entry holds a
     /// non-hexadecimal digit, or when a text entry holds a character with no
     /// 8-bit (Latin-1) code. A password entry of any length is accepted.
-    bool setKeyWithString(const QString& text, WepKeyDisplayType displayType);
+    bool setKeyWithString(const QString &text, WepKeyDisplayType displayType);
 
     /// The key bytes, first byte first. Hexadecimal keys hold 0..255, text
     /// keys signed 8-bit values, password keys unsigned 8-bit values; readers
     /// use the low 8 bits.
-    const std::vector<int32_t>& key() const { return m_wepKeyChars; }
+    const std::vector<int32_t> &key() const { return m_wepKeyChars; }
     /// The key in its display type: upper-case hexadecimal pairs, the text
     /// characters, or the password.
     QString keyAsString() const;
@@ -66,7 +66,7 @@ public:
     QString applePassword() const { return m_applePassword; }
 
     QString archiveClassName() const override;
-    void encodeWithCoder(velto::KeyedArchiver& coder) const override;
+    void encodeWithCoder(velto::KeyedArchiver &coder) const override;
 
 private:
     void wipeKey();

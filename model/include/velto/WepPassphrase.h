@@ -17,5 +17,5 @@ public:
 
     static constexpr int kKeyBytes = 5;
 
-    static std::array<uint8_t, kKeyBytes> derive40(const QByteArray& passphrase);
+    static std::array<uint8_t, kKeyBytes> derive40(const QByteArray &passphrase);
 };

@@ -42,7 +42,7 @@ std::string ownRuntimeDir()
     const char *run = std::getenv("XDG_RUNTIME_DIR");
     if (!run || run[0] != '/')
         return {};
-    struct stat st {};
+    struct stat st { };
     // The variable may name another user's folder (a shell started with
     // su, a service with a copied environment): only our own is used.
     if (stat(run, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
@@ -55,7 +55,7 @@ std::string ownRuntimeDir()
 bool checkPrivateFolder(const std::string &path, bool create, std::string *error)
 {
     const std::string advice = " (or set VELTO_REGISTRY to a folder of your own with mode 0700)";
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT || !create) {
             *error = "cannot use the folder " + path + ": " + std::strerror(errno);
@@ -67,7 +67,7 @@ bool checkPrivateFolder(const std::string &path, bool create, std::string *error
         }
         // The process's umask may have taken more than group and other bits.
         if (int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-            struct stat created {};
+            struct stat created { };
             if (fstat(fd, &created) == 0 && created.st_uid == geteuid())
                 fchmod(fd, 0700);
             close(fd);
@@ -87,7 +87,7 @@ bool checkPrivateFolder(const std::string &path, bool create, std::string *error
     }
     if (st.st_uid != geteuid()) {
         *error = path + " belongs to user " + std::to_string(st.st_uid) + ", not to you (user " +
-                 std::to_string(geteuid()) + "); whoever owns it could pose as the adaptor: have it removed" + advice;
+            std::to_string(geteuid()) + "); whoever owns it could pose as the adaptor: have it removed" + advice;
         return false;
     }
     if ((st.st_mode & 077) != 0) {

@@ -1,7 +1,7 @@
 // Client side of the registry and user-client transport.
-#include <velto/iokit.h>
 #include <velto/CallCancel.h>
 #include <velto/RuntimeFolder.h>
+#include <velto/iokit.h>
 #include <velto/iokit_wire.h>
 
 #include <algorithm>
@@ -47,7 +47,9 @@ namespace {
 thread_local std::shared_ptr<CallCancel::State> t_cancel;
 }  // namespace
 
-CallCancel::CallCancel() : m_state(std::make_shared<State>()) {}
+CallCancel::CallCancel() : m_state(std::make_shared<State>())
+{
+}
 CallCancel::~CallCancel() = default;
 
 void CallCancel::adoptCurrentThread()
@@ -106,8 +108,7 @@ public:
         return next_;
     }
 
-    template <typename T, typename F>
-    auto with(io_object_t handle, F &&f) -> decltype(f(static_cast<T *>(nullptr)))
+    template <typename T, typename F> auto with(io_object_t handle, F &&f) -> decltype(f(static_cast<T *>(nullptr)))
     {
         std::lock_guard lock(mutex_);
         auto it = objects_.find(handle);
@@ -115,8 +116,7 @@ public:
         return f(object);
     }
 
-    template <typename T>
-    bool remove(io_object_t handle, T *removed = nullptr)
+    template <typename T> bool remove(io_object_t handle, T *removed = nullptr)
     {
         std::lock_guard lock(mutex_);
         auto it = objects_.find(handle);
@@ -142,7 +142,7 @@ HandleTable &handles()
 
 bool isSocket(const std::string &path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
@@ -157,7 +157,8 @@ std::vector<std::string> listInstances(const std::string &dir, const std::string
             if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
                 continue;
             std::string digits = name.substr(prefix.size());
-            if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+            if (digits.size() > 9 ||
+                !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
                 continue;
             found.emplace_back(std::stoul(digits), dir + "/" + name);
         }
@@ -293,10 +294,9 @@ kern_return_t call(io_connect_t connect, uint32_t selector, const uint32_t *scal
             return failedIo(connect, errno);
         if (n == 0)
             return failedIo(connect, ECONNRESET);  // the driver closed us: unplugged or gone
-        const velto::wire::ReplyCheck check =
-            (recvMsg.msg_flags & MSG_TRUNC)
-                ? velto::wire::ReplyCheck::Malformed
-                : velto::wire::decodeReply(buffer, size_t(n), requestId, scalarOutCount, capacity, rep);
+        const velto::wire::ReplyCheck check = (recvMsg.msg_flags & MSG_TRUNC)
+            ? velto::wire::ReplyCheck::Malformed
+            : velto::wire::decodeReply(buffer, size_t(n), requestId, scalarOutCount, capacity, rep);
         if (check == velto::wire::ReplyCheck::Stray)
             continue;  // an earlier call's answer, late or repeated: not ours
         if (check == velto::wire::ReplyCheck::Malformed) {
@@ -412,8 +412,7 @@ kern_return_t IOServiceOpen(io_service_t service, task_port_t, uint32_t type, io
         return kIOReturnNoResources;
     setTimeouts(fd);  // also bounds connect() when the driver stopped accepting
     int rc;
-    while ((rc = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr)) != 0 && errno == EINTR) {
-    }
+    while ((rc = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr)) != 0 && errno == EINTR) { }
     if (rc != 0) {
         int err = errno;
         close(fd);

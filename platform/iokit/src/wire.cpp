@@ -81,7 +81,7 @@ int listenAt(const std::string &path, std::string *error, int type, int backlog)
         *error = "socket path too long: " + path;
         return -1;
     }
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) {
             *error = path + " exists and is not a socket";

@@ -38,7 +38,7 @@ QStringList systemLanguages()
     return languages;
 }
 
-} // namespace
+}  // namespace
 
 struct PaneBundle::Data {
     QString path;
@@ -219,4 +219,4 @@ QString PaneBundle::localizedString(const QString &key, const QString &value, co
     return fallback;
 }
 
-} // namespace velto
+}  // namespace velto

@@ -51,11 +51,13 @@ bool PaneLoader::load(const QString &bundlePath)
     // for another interface version never runs any of its code here.
     const QJsonObject meta = plugin->metaData();
     if (meta.isEmpty())
-        return fail(Error::PluginInvalid, QStringLiteral("%1: not a Qt plug-in (%2)").arg(executable, plugin->errorString()));
+        return fail(Error::PluginInvalid,
+                    QStringLiteral("%1: not a Qt plug-in (%2)").arg(executable, plugin->errorString()));
     const QString iid = meta.value(QStringLiteral("IID")).toString();
     if (iid != QLatin1String(VeltoPreferencePaneFactory_iid))
-        return fail(Error::WrongInterface, QStringLiteral("%1: plug-in implements \"%2\", this host needs \"%3\"")
-                                               .arg(executable, iid, QLatin1String(VeltoPreferencePaneFactory_iid)));
+        return fail(Error::WrongInterface,
+                    QStringLiteral("%1: plug-in implements \"%2\", this host needs \"%3\"")
+                        .arg(executable, iid, QLatin1String(VeltoPreferencePaneFactory_iid)));
 
     QObject *root = plugin->instance();
     if (!root)
@@ -63,9 +65,10 @@ bool PaneLoader::load(const QString &bundlePath)
     auto *factory = qobject_cast<PreferencePaneFactory *>(root);
     if (!factory) {
         plugin->unload();
-        return fail(Error::WrongInterface, QStringLiteral("%1: plug-in root object %2 is not a %3 factory")
-                                               .arg(executable, QLatin1String(root->metaObject()->className()),
-                                                    QLatin1String(VeltoPreferencePaneFactory_iid)));
+        return fail(Error::WrongInterface,
+                    QStringLiteral("%1: plug-in root object %2 is not a %3 factory")
+                        .arg(executable, QLatin1String(root->metaObject()->className()),
+                             QLatin1String(VeltoPreferencePaneFactory_iid)));
     }
     const QStringList classes = factory->principalClasses();
     if (!classes.contains(bundle.principalClass())) {
@@ -94,7 +97,8 @@ PreferencePane *PaneLoader::createPane(QWidget *hostWindow)
     }
     m_pane = pane;
     if (!pane->mainView()) {
-        fail(Error::NoMainView, QStringLiteral("%1: the %2 pane made no main view").arg(m_bundle.path(), m_bundle.principalClass()));
+        fail(Error::NoMainView,
+             QStringLiteral("%1: the %2 pane made no main view").arg(m_bundle.path(), m_bundle.principalClass()));
         destroyPane();
         return nullptr;
     }
@@ -146,4 +150,4 @@ QString PaneLoader::errorString() const
     return m_errorString;
 }
 
-} // namespace velto
+}  // namespace velto

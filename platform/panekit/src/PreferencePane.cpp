@@ -2,8 +2,8 @@
 
 namespace velto {
 
-PreferencePane::PreferencePane(const PaneBundle &bundle, QWidget *hostWindow, QObject *parent)
-    : QObject(parent), m_bundle(bundle), m_hostWindow(hostWindow)
+PreferencePane::PreferencePane(const PaneBundle &bundle, QWidget *hostWindow, QObject *parent) :
+    QObject(parent), m_bundle(bundle), m_hostWindow(hostWindow)
 {
 }
 
@@ -70,4 +70,4 @@ void PreferencePane::unselect()
     willUnselect();
 }
 
-} // namespace velto
+}  // namespace velto

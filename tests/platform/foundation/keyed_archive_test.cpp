@@ -31,7 +31,7 @@ struct Item final : KeyedArchivable {
     std::optional<std::vector<std::shared_ptr<Item>>> children;
 
     Item() = default;
-    explicit Item(KeyedUnarchiver& c)
+    explicit Item(KeyedUnarchiver &c)
     {
         label = c.decodeStringForKey("label");
         count = c.decodeIntForKey("count");
@@ -39,20 +39,20 @@ struct Item final : KeyedArchivable {
         children = c.decodeObjectListForKey<Item>("children", "Item");
     }
     QString archiveClassName() const override { return "Item"; }
-    void encodeWithCoder(KeyedArchiver& c) const override
+    void encodeWithCoder(KeyedArchiver &c) const override
     {
         c.encodeString(label, "label");
         c.encodeInt(count, "count");
         c.encodeNumberList(numbers ? &*numbers : nullptr, "numbers");
-        std::vector<const KeyedArchivable*> kids;
+        std::vector<const KeyedArchivable *> kids;
         if (children)
-            for (const auto& k : *children)
+            for (const auto &k : *children)
                 kids.push_back(k.get());
         c.encodeObjectList(children ? &kids : nullptr, "children");
     }
 };
 
-std::optional<std::vector<std::shared_ptr<Item>>> decode(const QByteArray& data, bool* failed = nullptr)
+std::optional<std::vector<std::shared_ptr<Item>>> decode(const QByteArray &data, bool *failed = nullptr)
 {
     auto coder = KeyedUnarchiver::fromData(data);
     if (!coder)
@@ -65,14 +65,17 @@ std::optional<std::vector<std::shared_ptr<Item>>> decode(const QByteArray& data,
     return list;
 }
 
-QByteArray xmlArchive(const std::string& objects, const std::string& root = "<dict><key>CF$UID</key><integer>1</integer></dict>")
+QByteArray xmlArchive(const std::string &objects,
+                      const std::string &root = "<dict><key>CF$UID</key><integer>1</integer></dict>")
 {
     const std::string s = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>$archiver</key><string>NSKeyedArchiver</string>
 <key>$version</key><integer>100000</integer>
-<key>$top</key><dict><key>root</key>)" + root + R"(</dict>
-<key>$objects</key><array><string>$null</string>)" + objects + R"(</array>
+<key>$top</key><dict><key>root</key>)" +
+        root + R"(</dict>
+<key>$objects</key><array><string>$null</string>)" +
+        objects + R"(</array>
 </dict></plist>)";
     return QByteArray::fromStdString(s);
 }
@@ -89,10 +92,10 @@ const std::string kItemClass = "<dict><key>$classname</key><string>Item</string>
                                "<string>Item</string><string>NSObject</string></array></dict>";
 
 // Objects 1.. of an archive whose root (1) is an array of one Item (3).
-std::string oneItem(const std::string& itemBody)
+std::string oneItem(const std::string &itemBody)
 {
-    return "<dict><key>NS.objects</key><array>" + uid(3) + "</array><key>$class</key>" + uid(2) + "</dict>"
-        + kArrayClass + "<dict>" + itemBody + "<key>$class</key>" + uid(4) + "</dict>" + kItemClass;
+    return "<dict><key>NS.objects</key><array>" + uid(3) + "</array><key>$class</key>" + uid(2) + "</dict>" +
+        kArrayClass + "<dict>" + itemBody + "<key>$class</key>" + uid(4) + "</dict>" + kItemClass;
 }
 
 TEST(KeyedArchive, RoundTripKeepsValuesAndSharing)
@@ -100,12 +103,12 @@ TEST(KeyedArchive, RoundTripKeepsValuesAndSharing)
     auto shared = std::make_shared<Item>();
     shared->label = "shared";
     auto a = std::make_shared<Item>();
-    a->label = QString::fromUtf8("Größe \xF0\x9F\x93\xB6"); // non-ASCII survives
+    a->label = QString::fromUtf8("Größe \xF0\x9F\x93\xB6");  // non-ASCII survives
     a->count = -7;
     a->numbers = std::vector<int32_t>{1, -1, INT32_MIN, INT32_MAX, 0};
     a->children = std::vector<std::shared_ptr<Item>>{shared, shared};
     auto b = std::make_shared<Item>();
-    b->label = QString(""); // empty text, not "no object"
+    b->label = QString("");  // empty text, not "no object"
     b->children = std::vector<std::shared_ptr<Item>>{shared};
 
     for (auto format : {KeyedArchiver::Format::Binary, KeyedArchiver::Format::Xml}) {
@@ -113,8 +116,8 @@ TEST(KeyedArchive, RoundTripKeepsValuesAndSharing)
         auto list = decode(data);
         ASSERT_TRUE(list);
         ASSERT_EQ(list->size(), 2u);
-        const Item& ra = *(*list)[0];
-        const Item& rb = *(*list)[1];
+        const Item &ra = *(*list)[0];
+        const Item &rb = *(*list)[1];
         EXPECT_EQ(ra.label, a->label);
         EXPECT_EQ(ra.count, -7);
         EXPECT_EQ(ra.numbers, a->numbers);
@@ -126,7 +129,7 @@ TEST(KeyedArchive, RoundTripKeepsValuesAndSharing)
         EXPECT_EQ((*ra.children)[0]->label, "shared");
         EXPECT_FALSE(rb.label.isNull());
         EXPECT_TRUE(rb.label.isEmpty());
-        EXPECT_FALSE(rb.numbers); // "no object" stays none
+        EXPECT_FALSE(rb.numbers);  // "no object" stays none
         EXPECT_TRUE((*ra.children)[0]->label == "shared" && !(*ra.children)[0]->children);
     }
 }
@@ -138,10 +141,10 @@ TEST(KeyedArchive, BinaryFormHasTheArchiveStructure)
     const QByteArray data = KeyedArchiver::archivedDataWithRootList({&item});
     ASSERT_TRUE(data.startsWith("bplist00"));
     const QByteArray xml = KeyedArchiver::archivedDataWithRootList({&item}, KeyedArchiver::Format::Xml);
-    for (const char* part : {"<key>$archiver</key>", "<string>NSKeyedArchiver</string>", "<key>$version</key>",
-                             "<integer>100000</integer>", "<key>$top</key>", "<key>root</key>", "<key>$objects</key>",
-                             "<string>$null</string>", "<string>NSMutableArray</string>", "<key>$classes</key>",
-                             "<key>NS.objects</key>"})
+    for (const char *part :
+         {"<key>$archiver</key>", "<string>NSKeyedArchiver</string>", "<key>$version</key>",
+          "<integer>100000</integer>", "<key>$top</key>", "<key>root</key>", "<key>$objects</key>",
+          "<string>$null</string>", "<string>NSMutableArray</string>", "<key>$classes</key>", "<key>NS.objects</key>"})
         EXPECT_TRUE(xml.contains(part)) << part;
 }
 
@@ -149,7 +152,7 @@ TEST(KeyedArchive, BinaryFormHasTheArchiveStructure)
 // which encodes one key twice.
 struct BufferKeys final : KeyedArchivable {
     QString archiveClassName() const override { return "Item"; }
-    void encodeWithCoder(KeyedArchiver& c) const override
+    void encodeWithCoder(KeyedArchiver &c) const override
     {
         char key[16];
         std::strcpy(key, "count");
@@ -188,9 +191,9 @@ TEST(KeyedArchive, ArchiveNeedingWideReferencesRoundTrips)
         item.numbers->push_back(i % 2 ? -i * 30000 : i * 30000);
     const QByteArray data = KeyedArchiver::archivedDataWithRootList({&item});
     ASSERT_GT(data.size(), 32);
-    const char* trailer = data.constData() + data.size() - 32;
-    EXPECT_EQ(trailer[6], 3); // offset size
-    EXPECT_EQ(trailer[7], 3); // reference size
+    const char *trailer = data.constData() + data.size() - 32;
+    EXPECT_EQ(trailer[6], 3);  // offset size
+    EXPECT_EQ(trailer[7], 3);  // reference size
 
     plist_t tree = nullptr;
     plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &tree);
@@ -220,8 +223,8 @@ TEST(KeyedArchive, MissingKeysReadAsZeroOrNone)
 TEST(KeyedArchive, AcceptsMutableStringAndBooleanNumbers)
 {
     const std::string body = "<key>label</key>" + uid(5) + "<key>count</key><true/>";
-    const std::string mutableString = "<dict><key>NS.string</key><string>boxed</string><key>$class</key>" + uid(6)
-        + "</dict><dict><key>$classname</key><string>NSMutableString</string></dict>";
+    const std::string mutableString = "<dict><key>NS.string</key><string>boxed</string><key>$class</key>" + uid(6) +
+        "</dict><dict><key>$classname</key><string>NSMutableString</string></dict>";
     auto list = decode(xmlArchive(oneItem(body) + mutableString));
     ASSERT_TRUE(list);
     EXPECT_EQ((*list)[0]->label, "boxed");
@@ -234,7 +237,7 @@ TEST(KeyedArchive, RejectsWhatIsNotSuchAnArchive)
     const std::string itemName = "<key>$classname</key><string>Item</string>";
     otherClass.replace(otherClass.find(itemName), itemName.size(), "<key>$classname</key><string>Other</string>");
     struct Case {
-        const char* why;
+        const char *why;
         QByteArray data;
     };
     const Case cases[] = {
@@ -251,11 +254,11 @@ TEST(KeyedArchive, RejectsWhatIsNotSuchAnArchive)
         {"text where a number belongs", xmlArchive(oneItem("<key>count</key><string>5</string>"))},
         {"list of texts as numbers", xmlArchive(oneItem("<key>numbers</key>" + uid(1)))},
         {"reference out of range", xmlArchive(oneItem("<key>label</key>" + uid(1000)))},
-        {"item holding itself", xmlArchive(oneItem("<key>children</key>" + uid(5))
-                                           + "<dict><key>NS.objects</key><array>" + uid(3)
-                                           + "</array><key>$class</key>" + uid(2) + "</dict>")},
+        {"item holding itself",
+         xmlArchive(oneItem("<key>children</key>" + uid(5)) + "<dict><key>NS.objects</key><array>" + uid(3) +
+                    "</array><key>$class</key>" + uid(2) + "</dict>")},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         EXPECT_FALSE(decode(c.data)) << c.why;
     }
 }
@@ -281,8 +284,8 @@ QByteArray nestedBinaryPlist(uint32_t depth)
         for (int k = 3; k >= 0; --k)
             b.append(char((o >> (8 * k)) & 0xFF));
     char trailer[32] = {};
-    trailer[6] = 4; // offset size
-    trailer[7] = 4; // reference size
+    trailer[6] = 4;  // offset size
+    trailer[7] = 4;  // reference size
     for (int k = 0; k < 8; ++k) {
         trailer[8 + k] = char((uint64_t{depth} >> (8 * (7 - k))) & 0xFF);
         trailer[24 + k] = char((table >> (8 * (7 - k))) & 0xFF);
@@ -313,19 +316,19 @@ TEST(KeyedArchive, BinaryCycleIsRefused)
     QByteArray b("bplist00");
     b.append(char(0xA1));
     b.append(char(0));
-    b.append(char(8)); // offset table: object 0 at 8
+    b.append(char(8));  // offset table: object 0 at 8
     char trailer[32] = {};
     trailer[6] = 1;
     trailer[7] = 1;
     trailer[15] = 1;  // one object
-    trailer[31] = 10; // table offset
+    trailer[31] = 10;  // table offset
     b.append(trailer, 32);
     EXPECT_EQ(KeyedUnarchiver::fromData(b), nullptr);
 }
 
 // Arrays nested `levels` deep, each holding the next one twice: libplist
 // builds 2^levels copies of the innermost.
-PlistBuilder::Ref sharedNest(PlistBuilder& b, int levels)
+PlistBuilder::Ref sharedNest(PlistBuilder &b, int levels)
 {
     PlistBuilder::Ref inner = b.array({});
     for (int i = 0; i < levels; ++i)
@@ -339,10 +342,10 @@ PlistBuilder::Ref sharedNest(PlistBuilder& b, int levels)
 TEST(KeyedArchive, BinaryArchivesThatExpandFarBeyondTheirSizeAreRefused)
 {
     struct Case {
-        const char* why;
-        int nestLevels;    // arrays holding the next one twice
-        size_t textRefs;   // references to one 64 KiB text
-        size_t recordRefs; // references to one record in the root list
+        const char *why;
+        int nestLevels;  // arrays holding the next one twice
+        size_t textRefs;  // references to one 64 KiB text
+        size_t recordRefs;  // references to one record in the root list
         bool accepted;
     };
     const Case cases[] = {
@@ -351,7 +354,7 @@ TEST(KeyedArchive, BinaryArchivesThatExpandFarBeyondTheirSizeAreRefused)
         {"a long text referenced a thousand times", 0, 1000, 1, false},
         {"a root list longer than any archive holds", 0, 0, 140000, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         PlistBuilder b;
         std::vector<PlistBuilder::Ref> extra;
         if (c.nestLevels > 0)
@@ -368,13 +371,13 @@ TEST(KeyedArchive, BinaryArchivesThatExpandFarBeyondTheirSizeAreRefused)
 
 // An archive of `items` records that all refer, under `key`, to one object
 // (3), given as XML.
-QByteArray itemsSharing(int items, const std::string& key, const std::string& shared)
+QByteArray itemsSharing(int items, const std::string &key, const std::string &shared)
 {
     std::string refs;
     for (int i = 0; i < items; ++i)
         refs += uid(5 + i);
-    std::string objects = "<dict><key>NS.objects</key><array>" + refs + "</array><key>$class</key>" + uid(2)
-        + "</dict>" + kArrayClass + shared + kItemClass;
+    std::string objects = "<dict><key>NS.objects</key><array>" + refs + "</array><key>$class</key>" + uid(2) +
+        "</dict>" + kArrayClass + shared + kItemClass;
     for (int i = 0; i < items; ++i)
         objects += "<dict><key>" + key + "</key>" + uid(3) + "<key>$class</key>" + uid(4) + "</dict>";
     return xmlArchive(objects);
@@ -391,10 +394,10 @@ TEST(KeyedArchive, ObjectsSharedByManyRecordsDecodeWithinABudget)
         "<dict><key>NS.objects</key><array>" + numbers + "</array><key>$class</key>" + uid(2) + "</dict>";
     const std::string text = "<string>" + std::string(20000, 'x') + "</string>";
     struct Case {
-        const char* why;
+        const char *why;
         int items;
-        const char* key;
-        const std::string& shared;
+        const char *key;
+        const std::string &shared;
         bool accepted;
     };
     const Case cases[] = {
@@ -403,12 +406,12 @@ TEST(KeyedArchive, ObjectsSharedByManyRecordsDecodeWithinABudget)
         {"a few records sharing a long text", 3, "label", text, true},
         {"thousands of records sharing a long text", 2000, "label", text, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const auto list = decode(itemsSharing(c.items, c.key, c.shared));
         EXPECT_EQ(list.has_value(), c.accepted) << c.why;
         if (list) {
             ASSERT_EQ(list->size(), static_cast<size_t>(c.items)) << c.why;
-            const Item& last = *list->back();
+            const Item &last = *list->back();
             if (last.numbers) {
                 EXPECT_EQ(last.numbers->size(), 10000u) << c.why;
             } else {
@@ -427,4 +430,4 @@ TEST(KeyedArchive, OversizedDataIsRefused)
     EXPECT_EQ(KeyedUnarchiver::fromData(data), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -20,20 +20,20 @@ using velto::PropertyList;
 
 namespace {
 
-QByteArray xmlPlist(const std::string& body)
+QByteArray xmlPlist(const std::string &body)
 {
-    return QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body
-                                     + "</plist>");
+    return QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body +
+                                     "</plist>");
 }
 
 // The same property list in libplist's binary form.
-QByteArray toBinary(const QByteArray& xml)
+QByteArray toBinary(const QByteArray &xml)
 {
     plist_t root = nullptr;
     plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &root);
     if (!root)
         return {};
-    char* bin = nullptr;
+    char *bin = nullptr;
     uint32_t length = 0;
     plist_to_bin(root, &bin, &length);
     plist_free(root);
@@ -90,7 +90,7 @@ TEST(PropertyList, EveryValueKindFromXmlAndBinary)
     };
     const QByteArray binary = toBinary(xml);
     ASSERT_TRUE(binary.startsWith("bplist"));
-    for (const QByteArray& bytes : {xml, binary}) {
+    for (const QByteArray &bytes : {xml, binary}) {
         SCOPED_TRACE(bytes.left(6).toStdString());
         const auto root = PropertyList::fromBytes(bytes);
         ASSERT_TRUE(root);
@@ -118,7 +118,7 @@ TEST(PropertyList, XmlOnlyRefusesTheBinaryForm)
 TEST(PropertyList, WhatIsNoPropertyListReadsAsNothing)
 {
     const struct {
-        const char* why;
+        const char *why;
         QByteArray bytes;
     } cases[] = {
         {"empty", QByteArray()},
@@ -127,7 +127,7 @@ TEST(PropertyList, WhatIsNoPropertyListReadsAsNothing)
         {"truncated binary", toBinary(xmlPlist("<array><string>abc</string></array>")).chopped(8)},
         {"nested deeper than 64", xmlPlist(nested(66))},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_FALSE(PropertyList::fromBytes(c.bytes)) << c.why;
     EXPECT_TRUE(PropertyList::fromBytes(xmlPlist(nested(64))));
 }
@@ -147,8 +147,8 @@ QByteArray nestedBinary(uint32_t depth)
     for (uint32_t o : offsets)
         b.append(bigEndian(o, 4));
     b.append(QByteArray(6, '\0'));
-    b.append(char(4)); // offset size
-    b.append(char(4)); // reference size
+    b.append(char(4));  // offset size
+    b.append(char(4));  // reference size
     b.append(bigEndian(depth, 8) + bigEndian(0, 8) + bigEndian(table, 8));
     return b;
 }
@@ -173,7 +173,7 @@ TEST(PropertyList, ReadFileSaysWhyItReadNothing)
     const QByteArray good = xmlPlist("<dict><key>k</key><string>v</string></dict>");
     const QString goodPath = dir.filePath("good.plist");
     const QString junkPath = dir.filePath("junk.plist");
-    for (const auto& [path, bytes] : {std::pair{goodPath, good}, std::pair{junkPath, QByteArray("junk junk junk")}}) {
+    for (const auto &[path, bytes] : {std::pair{goodPath, good}, std::pair{junkPath, QByteArray("junk junk junk")}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes), bytes.size());
@@ -196,13 +196,13 @@ TEST(PropertyList, ReadFileSaysWhyItReadNothing)
         {junkPath, PropertyList::kDefaultMaxFileSize, "not a property list"},
         {goodPath, good.size() - 1, QString("too large for a property list (%1 bytes)").arg(good.size())},
     };
-    for (const auto& f : failures) {
+    for (const auto &f : failures) {
         error.clear();
         EXPECT_FALSE(PropertyList::readFile(f.path, &error, f.maxBytes)) << f.path.toStdString();
         EXPECT_TRUE(error.startsWith(f.path + ": ")) << error.toStdString();
         EXPECT_TRUE(error.contains(f.message)) << error.toStdString();
-        EXPECT_FALSE(PropertyList::readFile(f.path, nullptr, f.maxBytes)); // no message asked for
+        EXPECT_FALSE(PropertyList::readFile(f.path, nullptr, f.maxBytes));  // no message asked for
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
 // The registry and transport against small servers on real sockets.
-#include <velto/iokit.h>
 #include <velto/CallCancel.h>
 #include <velto/RuntimeFolder.h>
+#include <velto/iokit.h>
 #include <velto/iokit_wire.h>
 
 #include "Requires.h"
@@ -13,14 +13,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -211,7 +211,7 @@ TEST(IOKitRegistry, ListenAtReplacesStaleSocketsAndRefusesLiveOnes)
         std::string error;
         int fd = velto::wire::listenAt(path, &error, type, 4);
         ASSERT_GE(fd, 0) << error;
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_TRUE(velto::wire::answersAt(path, type));
@@ -301,8 +301,7 @@ TEST(IOKitCalls, BadOrMissingRepliesCloseTheConnection)
              return send(fd, &rep, sizeof rep, MSG_NOSIGNAL) >= 0;
          },
          kIOReturnIPCError, 0, 400},
-        {"short reply",
-         [](int fd, const velto::wire::Request &) { return send(fd, "x", 1, MSG_NOSIGNAL) >= 0; },
+        {"short reply", [](int fd, const velto::wire::Request &) { return send(fd, "x", 1, MSG_NOSIGNAL) >= 0; },
          kIOReturnIPCError, 0, 400},
         {"wrong scalar count",
          [](int fd, const velto::wire::Request &req) {
@@ -368,7 +367,7 @@ TEST(IOKitCalls, OutputsAreWrittenOnlyOnSuccess)
     struct Case {
         const char *name;
         uint32_t declared;  // structure bytes the header announces
-        uint32_t sent;      // structure bytes that follow it
+        uint32_t sent;  // structure bytes that follow it
         int32_t result;
     };
     const Case cases[] = {
@@ -491,7 +490,7 @@ TEST(IOKitTrust, PrivateFolderChecks)
             EXPECT_NE(error.find(k.says), std::string::npos) << error;
         }
     }
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(lstat((reg.dir() + "/missing").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 

@@ -48,10 +48,10 @@ void appendValue(QByteArray &out, const QVariant &value, int indent)
     }
 }
 
-} // namespace
+}  // namespace
 
-TestBundle::TestBundle(const QString &parentDir, const QString &name)
-    : m_path(parentDir + QLatin1Char('/') + name + QStringLiteral(".prefPane"))
+TestBundle::TestBundle(const QString &parentDir, const QString &name) :
+    m_path(parentDir + QLatin1Char('/') + name + QStringLiteral(".prefPane"))
 {
     QDir().mkpath(m_path + QStringLiteral("/Contents"));
 }
@@ -136,7 +136,9 @@ QList<BrokenBundle> brokenBundles()
     return {
         {QStringLiteral("no bundle at the path"),
          [](const QString &dir) { return dir + QStringLiteral("/Absent.prefPane"); },
-         E::BundleMissing, QStringLiteral("Absent.prefPane: no such pane bundle"), {}},
+         E::BundleMissing,
+         QStringLiteral("Absent.prefPane: no such pane bundle"),
+         {}},
         // A file where the folder should be.
         {QStringLiteral("bundle is a plain file"),
          [](const QString &dir) {
@@ -145,51 +147,71 @@ QList<BrokenBundle> brokenBundles()
              file.open(QIODevice::WriteOnly);
              return path;
          },
-         E::BundleMissing, QStringLiteral("no such pane bundle"), {}},
+         E::BundleMissing,
+         QStringLiteral("no such pane bundle"),
+         {}},
         {QStringLiteral("no Info.plist"),
          [](const QString &dir) { return TestBundle(dir, QStringLiteral("NoInfo")).path(); },
-         E::InfoMissing, QStringLiteral("NoInfo.prefPane/Contents/Info.plist"), {}},
+         E::InfoMissing,
+         QStringLiteral("NoInfo.prefPane/Contents/Info.plist"),
+         {}},
         {QStringLiteral("Info.plist is not a property list"),
          [](const QString &dir) {
              TestBundle bundle = TestBundle::workingCopy(dir, QStringLiteral("Garbage"));
              bundle.writeInfoBytes("<plist><dict><key>CFBundleName</key>");
              return bundle.path();
          },
-         E::InfoInvalid, QStringLiteral("not a property list"), {}},
+         E::InfoInvalid,
+         QStringLiteral("not a property list"),
+         {}},
         {QStringLiteral("Info.plist root is an array"),
          [](const QString &dir) {
              TestBundle bundle = TestBundle::workingCopy(dir, QStringLiteral("Array"));
              bundle.writeInfoBytes(TestBundle::plistXml(QVariantList{QStringLiteral("x")}));
              return bundle.path();
          },
-         E::InfoInvalid, QStringLiteral("root is not a dictionary"), {}},
+         E::InfoInvalid,
+         QStringLiteral("root is not a dictionary"),
+         {}},
         {QStringLiteral("no NSPrincipalClass"),
          withInfo("NoClass", [](QVariantMap &info) { info.remove(QStringLiteral("NSPrincipalClass")); }),
-         E::InfoInvalid, QStringLiteral("NSPrincipalClass is missing"), {}},
+         E::InfoInvalid,
+         QStringLiteral("NSPrincipalClass is missing"),
+         {}},
         {QStringLiteral("CFBundleExecutable is a number"),
          withInfo("NumberExe", [](QVariantMap &info) { info[QStringLiteral("CFBundleExecutable")] = 7; }),
-         E::InfoInvalid, QStringLiteral("CFBundleExecutable is not a non-empty string"), {}},
+         E::InfoInvalid,
+         QStringLiteral("CFBundleExecutable is not a non-empty string"),
+         {}},
         {QStringLiteral("CFBundleIdentifier is empty"),
          withInfo("EmptyId", [](QVariantMap &info) { info[QStringLiteral("CFBundleIdentifier")] = QString(); }),
-         E::InfoInvalid, QStringLiteral("CFBundleIdentifier is not a non-empty string"), {}},
+         E::InfoInvalid,
+         QStringLiteral("CFBundleIdentifier is not a non-empty string"),
+         {}},
         {QStringLiteral("plug-in file missing"),
-         withInfo("NoPlugin", [](QVariantMap &info) {
-             info[QStringLiteral("CFBundleExecutable")] = QStringLiteral("Linux/libnothere.so");
-         }),
-         E::PluginMissing, QStringLiteral("NoPlugin.prefPane/Contents/Linux/libnothere.so: no plug-in file"), {}},
+         withInfo("NoPlugin",
+                  [](QVariantMap &info) {
+                      info[QStringLiteral("CFBundleExecutable")] = QStringLiteral("Linux/libnothere.so");
+                  }),
+         E::PluginMissing,
+         QStringLiteral("NoPlugin.prefPane/Contents/Linux/libnothere.so: no plug-in file"),
+         {}},
         // CFBundleExecutable naming a folder, not a file.
         {QStringLiteral("plug-in path is a folder"),
-         withInfo("FolderPlugin", [](QVariantMap &info) {
-             info[QStringLiteral("CFBundleExecutable")] = QStringLiteral("Linux");
-         }),
-         E::PluginMissing, QStringLiteral("no plug-in file"), {}},
+         withInfo("FolderPlugin",
+                  [](QVariantMap &info) { info[QStringLiteral("CFBundleExecutable")] = QStringLiteral("Linux"); }),
+         E::PluginMissing,
+         QStringLiteral("no plug-in file"),
+         {}},
         {QStringLiteral("plug-in is not a Qt plug-in"),
          [plugin](const QString &dir) {
              TestBundle bundle = TestBundle::workingCopy(dir, QStringLiteral("Text"));
              bundle.addFileBytes(QStringLiteral("Linux/") + plugin, "#!/bin/sh\necho not a library\n");
              return bundle.path();
          },
-         E::PluginInvalid, QStringLiteral("not a Qt plug-in"), {}},
+         E::PluginInvalid,
+         QStringLiteral("not a Qt plug-in"),
+         {}},
         {QStringLiteral("plug-in of interface version 0.9"),
          [](const QString &dir) {
              TestBundle bundle = TestBundle::workingCopy(dir, QStringLiteral("Old"));
@@ -198,21 +220,26 @@ QList<BrokenBundle> brokenBundles()
              return bundle.path();
          },
          E::WrongInterface,
-         QStringLiteral("implements \"org.velto.PreferencePane/0.9\", this host needs \"org.velto.PreferencePane/1.0\""),
+         QStringLiteral(
+             "implements \"org.velto.PreferencePane/0.9\", this host needs \"org.velto.PreferencePane/1.0\""),
          {}},
         {QStringLiteral("principal class the plug-in does not make"),
-         withInfo("OtherClass", [](QVariantMap &info) {
-             info[QStringLiteral("NSPrincipalClass")] = QStringLiteral("CVNNoSuchPane");
-         }),
-         E::UnknownPrincipalClass, QStringLiteral("NSPrincipalClass is \"CVNNoSuchPane\", but the plug-in makes only: VeltoTestPane"),
+         withInfo(
+             "OtherClass",
+             [](QVariantMap &info) { info[QStringLiteral("NSPrincipalClass")] = QStringLiteral("CVNNoSuchPane"); }),
+         E::UnknownPrincipalClass,
+         QStringLiteral("NSPrincipalClass is \"CVNNoSuchPane\", but the plug-in makes only: VeltoTestPane"),
          {}},
         {QStringLiteral("pane construction fails"),
          withInfo("Refuses", [](QVariantMap &info) { info[QStringLiteral("VeltoTestRefuseConstruction")] = true; }),
-         E::PaneNotCreated, QStringLiteral("the plug-in could not make a VeltoTestPane"), {}},
+         E::PaneNotCreated,
+         QStringLiteral("the plug-in could not make a VeltoTestPane"),
+         {}},
         // The pane was made, so it must be destroyed again.
         {QStringLiteral("pane makes no main view"),
          withInfo("NoView", [](QVariantMap &info) { info[QStringLiteral("VeltoTestNoView")] = true; }),
-         E::NoMainView, QStringLiteral("the VeltoTestPane pane made no main view"),
+         E::NoMainView,
+         QStringLiteral("the VeltoTestPane pane made no main view"),
          {QStringLiteral("construct"), QStringLiteral("destroy")}},
     };
 }

@@ -12,8 +12,7 @@
 
 #include <functional>
 
-class TestBundle
-{
+class TestBundle {
 public:
     // Creates "<parentDir>/<name>.prefPane/Contents".
     TestBundle(const QString &parentDir, const QString &name);
@@ -45,8 +44,8 @@ struct BrokenBundle {
     // Makes the bundle inside the folder given and returns its path.
     std::function<QString(const QString &dir)> make;
     velto::PaneLoader::Error error;
-    QString messagePart;     // a piece the error message must contain
-    QStringList paneLog;     // what the test pane must have logged (its code ran this far)
+    QString messagePart;  // a piece the error message must contain
+    QStringList paneLog;  // what the test pane must have logged (its code ran this far)
 };
 
 QList<BrokenBundle> brokenBundles();

@@ -15,8 +15,7 @@
 
 using velto::PaneBundle;
 
-class PaneBundleTest : public QObject
-{
+class PaneBundleTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -111,19 +110,20 @@ void PaneBundleTest::localizedString_data()
 
     const QString velto = QStringLiteral("Velto");
     const QString fallback = QStringLiteral("default");
-    QTest::newRow("region falls back to its language") << QStringList{"de-CH"} << "Greeting" << fallback << velto << "Hallo";
+    QTest::newRow("region falls back to its language")
+        << QStringList{"de-CH"} << "Greeting" << fallback << velto << "Hallo";
     QTest::newRow("language folder") << QStringList{"en_US"} << "Greeting" << fallback << velto << "Hello";
     QTest::newRow("second language") << QStringList{"fr", "de"} << "Greeting" << fallback << velto << "Hallo";
-    QTest::newRow("no language folder: base table") << QStringList{"fr"} << "Greeting" << fallback << velto
-                                                    << "Hello from the table";
+    QTest::newRow("no language folder: base table")
+        << QStringList{"fr"} << "Greeting" << fallback << velto << "Hello from the table";
     QTest::newRow("key only in base table") << QStringList{"de"} << "OnlyInBase" << fallback << velto << "base text";
     QTest::newRow("UTF-8 text") << QStringList{"de"} << "Farewell" << fallback << velto << "Tschüss";
     QTest::newRow("missing key: value") << QStringList{"en"} << "Farewell" << fallback << velto << fallback;
     QTest::newRow("missing key, no value: key") << QStringList{"en"} << "Farewell" << QString() << velto << "Farewell";
     QTest::newRow("missing table") << QStringList{"de"} << "Greeting" << fallback << "Nothing" << fallback;
     QTest::newRow("broken table") << QStringList{"de"} << "Greeting" << fallback << "Broken" << fallback;
-    QTest::newRow("default table is Localizable") << QStringList{"de"} << "Greeting" << fallback << QString()
-                                                  << fallback;
+    QTest::newRow("default table is Localizable")
+        << QStringList{"de"} << "Greeting" << fallback << QString() << fallback;
 }
 
 void PaneBundleTest::localizedString()
@@ -146,8 +146,10 @@ void PaneBundleTest::pathForResource_data()
     QTest::addColumn<QStringList>("languages");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expectedSuffix");
-    QTest::newRow("localized") << QStringList{"de"} << "Velto.strings" << "/Resources/de.lproj/Velto.strings";
-    QTest::newRow("base") << QStringList{"fr"} << "Velto.strings" << "/Resources/Velto.strings";
+    QTest::newRow("localized") << QStringList{"de"} << "Velto.strings"
+                               << "/Resources/de.lproj/Velto.strings";
+    QTest::newRow("base") << QStringList{"fr"} << "Velto.strings"
+                          << "/Resources/Velto.strings";
     QTest::newRow("missing") << QStringList{"de"} << "Layout.ui" << QString();
 }
 

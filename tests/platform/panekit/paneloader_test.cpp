@@ -11,8 +11,7 @@
 
 using velto::PaneLoader;
 
-class PaneLoaderTest : public QObject
-{
+class PaneLoaderTest : public QObject {
     Q_OBJECT
 
 private slots:

@@ -23,14 +23,14 @@ extern "C" {
 #endif
 
 /* Class bits of _tpi_ctype. */
-#define TPI_CT_UPPER 0x01u  /* upper-case letter */
-#define TPI_CT_LOWER 0x02u  /* lower-case letter */
-#define TPI_CT_DIGIT 0x04u  /* decimal digit */
-#define TPI_CT_CNTRL 0x08u  /* control character */
-#define TPI_CT_PUNCT 0x10u  /* punctuation */
-#define TPI_CT_SPACE 0x20u  /* white space */
+#define TPI_CT_UPPER 0x01u /* upper-case letter */
+#define TPI_CT_LOWER 0x02u /* lower-case letter */
+#define TPI_CT_DIGIT 0x04u /* decimal digit */
+#define TPI_CT_CNTRL 0x08u /* control character */
+#define TPI_CT_PUNCT 0x10u /* punctuation */
+#define TPI_CT_SPACE 0x20u /* white space */
 #define TPI_CT_XDIGIT 0x40u /* hexadecimal letter digit (A-F, a-f) */
-#define TPI_CT_HARD 0x80u   /* hard space (0x20, 0xA0) */
+#define TPI_CT_HARD 0x80u /* hard space (0x20, 0xA0) */
 
 /* Character classes of ISO 8859-1, indexed by the character's byte value. */
 TPI_API extern const uint8_t _tpi_ctype[256];

@@ -16,12 +16,12 @@ public:
     virtual QString archiveClassName() const = 0;
 
     /// Writes the record's values with the coder's encode operations.
-    virtual void encodeWithCoder(KeyedArchiver& coder) const = 0;
+    virtual void encodeWithCoder(KeyedArchiver &coder) const = 0;
 
 protected:
     KeyedArchivable() = default;
-    KeyedArchivable(const KeyedArchivable&) = default;
-    KeyedArchivable& operator=(const KeyedArchivable&) = default;
+    KeyedArchivable(const KeyedArchivable &) = default;
+    KeyedArchivable &operator=(const KeyedArchivable &) = default;
 };
 
-} // namespace velto
+}  // namespace velto

@@ -25,26 +25,26 @@ public:
 
     KeyedArchiver();
     ~KeyedArchiver();
-    KeyedArchiver(const KeyedArchiver&) = delete;
-    KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+    KeyedArchiver(const KeyedArchiver &) = delete;
+    KeyedArchiver &operator=(const KeyedArchiver &) = delete;
 
     /// An archive whose root is an ordered mutable array of the given
     /// records (none of them null).
-    static QByteArray archivedDataWithRootList(const std::vector<const KeyedArchivable*>& root,
+    static QByteArray archivedDataWithRootList(const std::vector<const KeyedArchivable *> &root,
                                                Format format = Format::Binary);
 
-    void encodeInt(int32_t value, const char* key);
-    void encodeInt32(int32_t value, const char* key);
+    void encodeInt(int32_t value, const char *key);
+    void encodeInt32(int32_t value, const char *key);
     /// A null QString is stored as "no object".
-    void encodeString(const QString& value, const char* key);
+    void encodeString(const QString &value, const char *key);
     /// A mutable array of numbers; null is stored as "no object".
-    void encodeNumberList(const std::vector<int32_t>* list, const char* key);
+    void encodeNumberList(const std::vector<int32_t> *list, const char *key);
     /// A mutable array of records (none of them null); null is "no object".
-    void encodeObjectList(const std::vector<const KeyedArchivable*>* list, const char* key);
+    void encodeObjectList(const std::vector<const KeyedArchivable *> *list, const char *key);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-} // namespace velto
+}  // namespace velto

@@ -33,51 +33,44 @@ public:
 
     /// Null when `data` is not a property list with the keyed archive's
     /// top-level structure.
-    static std::unique_ptr<KeyedUnarchiver> fromData(const QByteArray& data);
+    static std::unique_ptr<KeyedUnarchiver> fromData(const QByteArray &data);
 
     ~KeyedUnarchiver();
-    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
-    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver(const KeyedUnarchiver &) = delete;
+    KeyedUnarchiver &operator=(const KeyedUnarchiver &) = delete;
 
     bool failed() const;
 
-    bool containsValueForKey(const char* key) const;
-    int32_t decodeIntForKey(const char* key);
-    int32_t decodeInt32ForKey(const char* key);
+    bool containsValueForKey(const char *key) const;
+    int32_t decodeIntForKey(const char *key);
+    int32_t decodeInt32ForKey(const char *key);
     /// Null QString when missing or "no object".
-    QString decodeStringForKey(const char* key);
+    QString decodeStringForKey(const char *key);
     /// No value when missing or "no object".
-    std::optional<std::vector<int32_t>> decodeNumberListForKey(const char* key);
+    std::optional<std::vector<int32_t>> decodeNumberListForKey(const char *key);
 
     template <class T>
-    std::optional<std::vector<std::shared_ptr<T>>> decodeObjectListForKey(const char* key,
-                                                                          const QString& className)
+    std::optional<std::vector<std::shared_ptr<T>>> decodeObjectListForKey(const char *key, const QString &className)
     {
         return cast<T>(decodeObjectListImpl(key, className, &make<T>));
     }
 
     /// The root, which must be an array of records of `className`.
-    template <class T>
-    std::optional<std::vector<std::shared_ptr<T>>> decodeRootObjectList(const QString& className)
+    template <class T> std::optional<std::vector<std::shared_ptr<T>>> decodeRootObjectList(const QString &className)
     {
         return cast<T>(decodeObjectListImpl(nullptr, className, &make<T>));
     }
 
 private:
-    using Factory = std::shared_ptr<void> (*)(KeyedUnarchiver&);
+    using Factory = std::shared_ptr<void> (*)(KeyedUnarchiver &);
 
     struct Impl;
     explicit KeyedUnarchiver(std::unique_ptr<Impl> impl);
 
-    std::optional<std::vector<std::shared_ptr<void>>> decodeObjectListImpl(const char* key,
-                                                                           const QString& className,
+    std::optional<std::vector<std::shared_ptr<void>>> decodeObjectListImpl(const char *key, const QString &className,
                                                                            Factory factory);
 
-    template <class T>
-    static std::shared_ptr<void> make(KeyedUnarchiver& coder)
-    {
-        return std::make_shared<T>(coder);
-    }
+    template <class T> static std::shared_ptr<void> make(KeyedUnarchiver &coder) { return std::make_shared<T>(coder); }
 
     template <class T>
     static std::optional<std::vector<std::shared_ptr<T>>> cast(std::optional<std::vector<std::shared_ptr<void>>> in)
@@ -86,7 +79,7 @@ private:
             return std::nullopt;
         std::vector<std::shared_ptr<T>> out;
         out.reserve(in->size());
-        for (auto& p : *in)
+        for (auto &p : *in)
             out.push_back(std::static_pointer_cast<T>(std::move(p)));
         return out;
     }
@@ -94,4 +87,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace velto
+}  // namespace velto

@@ -37,12 +37,11 @@ public:
 
     /// The text of `key` in `table` of `bundle`, or `fallback` when no table
     /// of the bundle has the key (or the bundle is not present at all).
-    static QString lookup(const QString& bundle, const QString& table,
-                          const QString& key, const QString& fallback);
+    static QString lookup(const QString &bundle, const QString &table, const QString &key, const QString &fallback);
 
     /// The languages tried for the current locale, most wanted first,
     /// always ending with "en" (e.g. "de_DE", "de", "en").
     static QStringList languages();
 };
 
-} // namespace velto
+}  // namespace velto

@@ -18,8 +18,7 @@
 
 namespace velto {
 
-class LoopLatencyMonitor : public QObject
-{
+class LoopLatencyMonitor : public QObject {
 public:
     static constexpr const char *kEnvironment = "VELTO_LOOP_LATENCY_FILE";
 
@@ -50,6 +49,6 @@ private:
     bool m_ready = false;
 };
 
-} // namespace velto
+}  // namespace velto
 
 #endif

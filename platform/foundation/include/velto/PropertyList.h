@@ -28,12 +28,11 @@ public:
     /// The root value of the property list in the file, or nothing with a
     /// message in *error (unreadable file, larger than `maxBytes`, or not a
     /// property list in one of `formats`).
-    static std::optional<QVariant> readFile(const QString& path, QString* error,
-                                            qint64 maxBytes = kDefaultMaxFileSize,
+    static std::optional<QVariant> readFile(const QString &path, QString *error, qint64 maxBytes = kDefaultMaxFileSize,
                                             Formats formats = Formats::XmlOrBinary);
 
     /// The same for property list bytes.
-    static std::optional<QVariant> fromBytes(const QByteArray& bytes, Formats formats = Formats::XmlOrBinary);
+    static std::optional<QVariant> fromBytes(const QByteArray &bytes, Formats formats = Formats::XmlOrBinary);
 };
 
-} // namespace velto
+}  // namespace velto

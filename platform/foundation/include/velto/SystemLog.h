@@ -8,4 +8,4 @@ namespace velto {
 /// ident, so it reaches the journal) and the same line to standard error.
 void systemLog(const QString &line);
 
-} // namespace velto
+}  // namespace velto

@@ -21,7 +21,7 @@
 namespace velto::runtime {
 
 struct Folder {
-    std::string path;   // the chosen folder, also when it was refused
+    std::string path;  // the chosen folder, also when it was refused
     std::string error;  // empty when the folder may be used
 
     bool usable() const { return error.empty(); }

@@ -51,18 +51,18 @@ typedef struct VeltoIOMatching *CFMutableDictionaryRef;
 
 enum {
     kIOReturnSuccess = 0,
-    kIOReturnError = 0x1000,       /* unspecified failure */
-    kIOReturnNoDevice = 0x1001,    /* no such service, or its driver is gone */
+    kIOReturnError = 0x1000, /* unspecified failure */
+    kIOReturnNoDevice = 0x1001, /* no such service, or its driver is gone */
     kIOReturnBadArgument = 0x1002, /* null or out-of-range argument */
-    kIOReturnNotOpen = 0x1003,     /* connection unknown, closed or lost */
-    kIOReturnTimeout = 0x1004,     /* the driver did not answer in time */
+    kIOReturnNotOpen = 0x1003, /* connection unknown, closed or lost */
+    kIOReturnTimeout = 0x1004, /* the driver did not answer in time */
     kIOReturnNoMemory = 0x1005,
-    kIOReturnIPCError = 0x1006,    /* malformed reply from the driver */
+    kIOReturnIPCError = 0x1006, /* malformed reply from the driver */
     kIOReturnUnsupported = 0x1007, /* the driver has no such method */
-    kIOReturnOverrun = 0x1008,     /* reply larger than the caller's buffer */
+    kIOReturnOverrun = 0x1008, /* reply larger than the caller's buffer */
     kIOReturnNoResources = 0x1009, /* out of handles or descriptors */
     kIOReturnNotPermitted = 0x100A, /* registry or service not the user's own */
-    kIOReturnAborted = 0x100B       /* the caller cancelled its calls (velto/CallCancel.h) */
+    kIOReturnAborted = 0x100B /* the caller cancelled its calls (velto/CallCancel.h) */
 };
 
 /* Upper bound of one method call, connection set-up included. */

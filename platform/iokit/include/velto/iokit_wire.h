@@ -13,27 +13,27 @@
 namespace velto::wire {
 
 constexpr uint32_t kRequestMagic = 0x5652'4551;  // "VREQ"
-constexpr uint32_t kReplyMagic = 0x5652'4550;    // "VREP"
+constexpr uint32_t kReplyMagic = 0x5652'4550;  // "VREP"
 
 // Each request carries an identity that its reply echoes, so that a late
 // or repeated reply can never be taken for the answer to a later call.
 struct RequestHeader {
     uint32_t magic;
     uint32_t requestId;
-    uint32_t selector;           // method number
-    uint32_t scalarInCount;      // <= kVeltoIOMaxScalars
-    uint32_t scalarOutCount;     // <= kVeltoIOMaxScalars
-    uint32_t structInSize;       // bytes that follow the header
+    uint32_t selector;  // method number
+    uint32_t scalarInCount;  // <= kVeltoIOMaxScalars
+    uint32_t scalarOutCount;  // <= kVeltoIOMaxScalars
+    uint32_t structInSize;  // bytes that follow the header
     uint32_t structOutCapacity;  // most structure bytes the reply may carry
     uint32_t scalarIn[kVeltoIOMaxScalars];
 };
 
 struct ReplyHeader {
     uint32_t magic;
-    uint32_t requestId;          // the request's, echoed
+    uint32_t requestId;  // the request's, echoed
     int32_t result;
     uint32_t scalarOutCount;  // the count asked for when result is 0, else 0
-    uint32_t structOutSize;   // bytes that follow the header
+    uint32_t structOutSize;  // bytes that follow the header
     uint32_t scalarOut[kVeltoIOMaxScalars];
 };
 
@@ -56,8 +56,8 @@ struct Reply {
 };
 
 enum class ReplyCheck {
-    Answer,     // the well-formed reply to the request asked about
-    Stray,      // a well-framed reply to another request: late or repeated
+    Answer,  // the well-formed reply to the request asked about
+    Stray,  // a well-framed reply to another request: late or repeated
     Malformed,  // not a reply of this protocol, or one that breaks the request's shape
 };
 

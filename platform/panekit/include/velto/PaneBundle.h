@@ -27,8 +27,7 @@
 
 namespace velto {
 
-class PaneBundle
-{
+class PaneBundle {
 public:
     // An invalid bundle (isValid() false, every text empty).
     PaneBundle();
@@ -40,15 +39,15 @@ public:
 
     bool isValid() const;
 
-    QString path() const;          // absolute path of the .prefPane folder
+    QString path() const;  // absolute path of the .prefPane folder
     QString contentsPath() const;  // <path>/Contents
-    QString resourcesPath() const; // <path>/Contents/Resources
+    QString resourcesPath() const;  // <path>/Contents/Resources
 
-    QString identifier() const;     // CFBundleIdentifier
-    QString name() const;           // CFBundleName
-    QString principalClass() const; // NSPrincipalClass
-    QString executablePath() const; // absolute path of CFBundleExecutable
-    QString version() const;        // CFBundleShortVersionString, else CFBundleVersion, else empty
+    QString identifier() const;  // CFBundleIdentifier
+    QString name() const;  // CFBundleName
+    QString principalClass() const;  // NSPrincipalClass
+    QString executablePath() const;  // absolute path of CFBundleExecutable
+    QString version() const;  // CFBundleShortVersionString, else CFBundleVersion, else empty
 
     // The value of one Info.plist key, or an invalid QVariant. Property list
     // types map to QString, bool, qlonglong, double, QDateTime, QByteArray,
@@ -77,6 +76,6 @@ private:
     std::shared_ptr<Data> d;
 };
 
-} // namespace velto
+}  // namespace velto
 
 #endif

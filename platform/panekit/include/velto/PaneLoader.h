@@ -24,20 +24,19 @@ namespace velto {
 class PreferencePane;
 class PreferencePaneFactory;
 
-class PaneLoader
-{
+class PaneLoader {
 public:
     enum class Error {
         None,
-        BundleMissing,          // no folder at the path
-        InfoMissing,            // no Contents/Info.plist
-        InfoInvalid,            // not a property list, or a required key missing
-        PluginMissing,          // CFBundleExecutable names no file
-        PluginInvalid,          // not a Qt plug-in, or it cannot be loaded
-        WrongInterface,         // a plug-in of another interface (version)
+        BundleMissing,  // no folder at the path
+        InfoMissing,  // no Contents/Info.plist
+        InfoInvalid,  // not a property list, or a required key missing
+        PluginMissing,  // CFBundleExecutable names no file
+        PluginInvalid,  // not a Qt plug-in, or it cannot be loaded
+        WrongInterface,  // a plug-in of another interface (version)
         UnknownPrincipalClass,  // the factory does not make NSPrincipalClass
-        PaneNotCreated,         // the factory returned no pane
-        NoMainView,             // the pane made no main view
+        PaneNotCreated,  // the factory returned no pane
+        NoMainView,  // the pane made no main view
     };
 
     PaneLoader();
@@ -75,6 +74,6 @@ private:
     QString m_errorString;
 };
 
-} // namespace velto
+}  // namespace velto
 
 #endif

@@ -31,8 +31,7 @@
 
 namespace velto {
 
-class PreferencePane : public QObject
-{
+class PreferencePane : public QObject {
     Q_OBJECT
 
 public:
@@ -87,6 +86,6 @@ private:
     bool m_selected = false;
 };
 
-} // namespace velto
+}  // namespace velto
 
 #endif

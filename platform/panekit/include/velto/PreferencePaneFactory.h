@@ -35,8 +35,7 @@
 
 namespace velto {
 
-class PreferencePaneFactory
-{
+class PreferencePaneFactory {
 public:
     virtual ~PreferencePaneFactory() = default;
 
@@ -49,7 +48,7 @@ public:
     virtual PreferencePane *createPane(const PaneBundle &bundle, QWidget *hostWindow) = 0;
 };
 
-} // namespace velto
+}  // namespace velto
 
 Q_DECLARE_INTERFACE(velto::PreferencePaneFactory, VeltoPreferencePaneFactory_iid)
 

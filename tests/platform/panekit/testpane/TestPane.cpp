@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TestPane::TestPane(const velto::PaneBundle &bundle, QWidget *hostWindow)
-    : velto::PreferencePane(bundle, hostWindow)
+TestPane::TestPane(const velto::PaneBundle &bundle, QWidget *hostWindow) : velto::PreferencePane(bundle, hostWindow)
 {
     m_timer.setInterval(50);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -47,8 +46,8 @@ QWidget *TestPane::createMainView()
         return nullptr;
     auto *view = new QWidget;
     auto *layout = new QVBoxLayout(view);
-    layout->addWidget(new QLabel(bundle().localizedString(QStringLiteral("Greeting"), QStringLiteral("default"),
-                                                          QStringLiteral("Velto"))));
+    layout->addWidget(new QLabel(
+        bundle().localizedString(QStringLiteral("Greeting"), QStringLiteral("default"), QStringLiteral("Velto"))));
     return view;
 }
 

@@ -12,8 +12,7 @@
 
 #include <QTimer>
 
-class TestPane : public velto::PreferencePane
-{
+class TestPane : public velto::PreferencePane {
     Q_OBJECT
     Q_PROPERTY(int ticks READ ticks)
 

@@ -11,8 +11,7 @@
 #define VELTO_TEST_PANE_IID VeltoPreferencePaneFactory_iid
 #endif
 
-class TestPaneFactory : public QObject, public velto::PreferencePaneFactory
-{
+class TestPaneFactory : public QObject, public velto::PreferencePaneFactory {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID VELTO_TEST_PANE_IID)
     Q_INTERFACES(velto::PreferencePaneFactory)
