@@ -94,12 +94,18 @@ void NetPropertiesSheet::showNetValues(const NetProperties &record)
 
 void NetPropertiesSheet::showKeyOfPendingRecord(const std::shared_ptr<WEPKey> &key)
 {
-    m_ui->m_editWepKey->setText(key ? key->keyAsString() : QString());
     int index = key ? m_ui->m_popWepKeyLength->findData(int(key->displayType())) : 0;
     if (index < 0)
         index = 0;  // a form none of the items names: show the first
     m_ui->m_popWepKeyLength->setCurrentIndex(index);
+    // The form first: a field given text its formatter refuses stops
+    // enforcing the formatter for every edit after it.
     m_wepKeyFormatter->setFormat(WepKeyDisplayType(m_ui->m_popWepKeyLength->currentData().toInt()));
+    QString text = key ? key->keyAsString() : QString();
+    int cursor = 0;
+    if (m_wepKeyFormatter->validate(text, cursor) == QValidator::Invalid)
+        text.clear();  // a key of a form no item names is typed anew
+    m_ui->m_editWepKey->setText(text);
 }
 
 void NetPropertiesSheet::enableControls(bool name, bool type, bool channel, bool key, bool useIndex, bool index)
@@ -241,19 +247,32 @@ bool NetPropertiesSheet::_setPendingWepKey()
     const auto type = WepKeyDisplayType(m_ui->m_popWepKeyLength->currentData().toInt());
     const int required = WEPKey::numDisplayCharsForType(type);
     if (type != WepKeyLenApplePassword && text.size() != required) {
-        m_runAlert({localizedString(QStringLiteral("WepKeyWrongLengthMsg")),
-                    localizedString(QStringLiteral("WepKeyCorrectLengthMsg")).arg(required),
-                    {localizedString(QStringLiteral("OK"))}});
+        alertAboutKey(localizedString(QStringLiteral("WepKeyWrongLengthMsg")),
+                      localizedString(QStringLiteral("WepKeyCorrectLengthMsg")).arg(required));
         return false;
     }
     // A record read with a short key list has no key object there yet.
     const std::shared_ptr<WEPKey> existing = m_pendingNetProps->wepKey();
     const std::shared_ptr<WEPKey> key = existing ? existing : std::make_shared<WEPKey>();
-    if (!key->setKeyWithString(text, type))
+    if (!key->setKeyWithString(text, type)) {
+        // The right length, but characters the form cannot hold: a refusal
+        // the user is told about, never an OK that does nothing.
+        const bool hex = type == WepKeyLenHex40 || type == WepKeyLenHex104;
+        alertAboutKey(localizedString(QStringLiteral("WepKeyWrongFormMsg")),
+                      localizedString(hex ? QStringLiteral("WepKeyHexFormMsg") : QStringLiteral("WepKeyTextFormMsg")));
         return false;
+    }
     if (!existing)
         m_pendingNetProps->setWepKey(key);
     return true;
+}
+
+void NetPropertiesSheet::alertAboutKey(const QString &title, const QString &message)
+{
+    // The sheet's own alert; afterwards the key is there to be corrected.
+    m_runAlert({title, message, {localizedString(QStringLiteral("OK"))}, this});
+    m_ui->m_editWepKey->setFocus(Qt::OtherFocusReason);
+    m_ui->m_editWepKey->selectAll();
 }
 
 void NetPropertiesSheet::applyNetProperties()

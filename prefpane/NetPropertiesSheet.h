@@ -79,6 +79,8 @@ private:
     void sheetFinished(int returnCode);
     static void restoreNetProps(NetProperties &record, NetProperties &saved);
     bool _setPendingWepKey();
+    /// The wrong-length or wrong-form alert about the typed key.
+    void alertAboutKey(const QString &title, const QString &message);
     void _getNetPropSheetValues(NetProperties &record);
 
     std::unique_ptr<Ui::NetPropertiesSheet> m_ui;

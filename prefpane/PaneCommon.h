@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QWidget;
 
 namespace pane {
 
@@ -23,6 +24,8 @@ struct Alert {
     QString title;
     QString message;
     QStringList buttons;
+    /// The window the alert is about; null: the pane's window.
+    QWidget *parent = nullptr;
 };
 using AlertRunner = std::function<int(const Alert &)>;
 

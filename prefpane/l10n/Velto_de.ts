@@ -151,5 +151,17 @@
         <source>ScanBusyName</source>
         <translation>Suche nach Netzwerken</translation>
     </message>
+    <message>
+        <source>WepKeyWrongFormMsg</source>
+        <translation>Der WEP-Schlüssel enthält Zeichen, die seine Art nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>WepKeyHexFormMsg</source>
+        <translation>Ein hexadezimaler Schlüssel besteht nur aus den Ziffern 0 bis 9 und den Buchstaben A bis F.</translation>
+    </message>
+    <message>
+        <source>WepKeyTextFormMsg</source>
+        <translation>Ein Textschlüssel besteht nur aus westeuropäischen Zeichen (Latin-1).</translation>
+    </message>
 </context>
 </TS>

@@ -151,5 +151,17 @@
         <source>ScanBusyName</source>
         <translation>Scanning for networks</translation>
     </message>
+    <message>
+        <source>WepKeyWrongFormMsg</source>
+        <translation>The WEP key holds characters its form does not allow</translation>
+    </message>
+    <message>
+        <source>WepKeyHexFormMsg</source>
+        <translation>A hexadecimal key holds only the digits 0 to 9 and the letters A to F.</translation>
+    </message>
+    <message>
+        <source>WepKeyTextFormMsg</source>
+        <translation>A text key holds only Western European (Latin-1) characters.</translation>
+    </message>
 </context>
 </TS>

@@ -112,11 +112,16 @@ struct NetHarness : Harness {
         return settle();
     }
     void pressCancel() { QTest::mouseClick(w<QPushButton>("m_btnNetPropertiesCancel"), Qt::LeftButton); }
+    // Typed character by character; also characters no key of QTest's
+    // keyboard makes, as a keyboard layout or an input method gives them.
     void typeKey(const QString &text)
     {
         auto *edit = w<QLineEdit>("m_editWepKey");
         edit->clear();
-        QTest::keyClicks(edit, text);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
     }
 };
 
@@ -153,6 +158,10 @@ private slots:
     void connectFailuresAreSaid_data();
     void connectFailuresAreSaid();
     void scanShowsItRuns();
+    void keyFieldKeepsTheFormOfTheKeyShown_data();
+    void keyFieldKeepsTheFormOfTheKeyShown();
+    void refusedKeyOnOkIsSaid_data();
+    void refusedKeyOnOkIsSaid();
 };
 
 void TestPaneNetworks::connectNewOpenNetwork()
@@ -828,6 +837,99 @@ void TestPaneNetworks::scanShowsItRuns()
     QVERIFY(!bar->isVisible());
     QVERIFY(!words->isVisible());
     QCOMPARE(h.rows("m_tblvAvailableNets"), 3);
+}
+
+// The key field's limits hold for the key the sheet shows, whatever form the
+// field was set to before: a paste that does not fit the key's form is
+// refused as a whole.
+void TestPaneNetworks::keyFieldKeepsTheFormOfTheKeyShown_data()
+{
+    QTest::addColumn<QString>("how");  // how the key comes to be shown
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("text key at opening") << "open"
+                                         << "hello"
+                                         << "velt0XYZ-123";
+    QTest::newRow("text key again after a hexadecimal form, WEP off and on") << "wep off and on"
+                                                                             << "hello"
+                                                                             << "velt0XYZ-123";
+    QTest::newRow("hexadecimal key after a text key") << "index"
+                                                      << "0A1B2C3D4E"
+                                                      << "A1B2C3D4EG";
+}
+
+void TestPaneNetworks::keyFieldKeepsTheFormOfTheKeyShown()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    QFETCH(QString, pasted);
+    // Key 0 a text key, key 1 a hexadecimal key.
+    auto record = network(QStringLiteral("Lighthouse"), PrivacyWEP);
+    QVERIFY(record->wepKey()->setKeyWithString(QStringLiteral("hello"), WepKeyLenAscii40));
+    record->setWepKeyIndex(1);
+    QVERIFY(record->wepKey()->setKeyWithString(QStringLiteral("0a1b2c3d4e"), WepKeyLenHex40));
+    record->setWepKeyIndex(0);
+    NetHarness h({record});
+    QVERIFY(h.scanned());
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    QVERIFY(h.sheet()->isVisible());
+    auto *key = h.w<QLineEdit>("m_editWepKey");
+    auto *form = h.w<QComboBox>("m_popWepKeyLength");
+    if (how == QLatin1String("wep off and on")) {
+        choose(form, form->findData(int(WepKeyLenHex40)));
+        h.w<QCheckBox>("m_btnWepEnable")->click();
+        h.w<QCheckBox>("m_btnWepEnable")->click();
+    } else if (how == QLatin1String("index")) {
+        h.w<QCheckBox>("m_btnWepKeyIndexEnable")->click();
+        choose(h.w<QComboBox>("m_popWepKeyIndex"), 1);
+    }
+    QCOMPARE(key->text(), shown);
+    QVERIFY(key->hasAcceptableInput());
+    key->selectAll();
+    key->insert(pasted);  // as a paste over the selection does
+    QCOMPARE(key->text(), shown);
+    QVERIFY(h.alerts.empty());
+    h.pressCancel();
+}
+
+// A key the sheet cannot store is said on OK, and the sheet stays open;
+// nothing is stored or joined.
+void TestPaneNetworks::refusedKeyOnOkIsSaid_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text key with a character outside Latin-1") << int(WepKeyLenAscii40) << QStringLiteral("h\u20acllo")
+                                                               << loc("WepKeyWrongFormMsg") << loc("WepKeyTextFormMsg");
+    QTest::newRow("short hexadecimal key") << int(WepKeyLenHex104) << QStringLiteral("0a1b")
+                                           << loc("WepKeyWrongLengthMsg") << loc("WepKeyCorrectLengthMsg").arg(26);
+}
+
+void TestPaneNetworks::refusedKeyOnOkIsSaid()
+{
+    QFETCH(int, form);
+    QFETCH(QString, typed);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    NetHarness h;
+    QVERIFY(h.scanned());
+    h.sim->resetCalls();
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
+    auto *popup = h.w<QComboBox>("m_popWepKeyLength");
+    choose(popup, popup->findData(form));
+    h.typeKey(typed);
+    QCOMPARE(h.w<QLineEdit>("m_editWepKey")->text(), typed);
+    QVERIFY(h.pressOk());
+    QCOMPARE(h.alerts.size(), size_t(1));
+    QCOMPARE(h.alerts[0].title, title);
+    QCOMPARE(h.alerts[0].message, message);
+    QCOMPARE(h.alerts[0].parent, h.sheet());
+    QVERIFY(h.sheet()->isVisible());
+    QVERIFY(h.pane->preferredNets().empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
+    h.pressCancel();
 }
 
 QTEST_MAIN(TestPaneNetworks)
