@@ -56,6 +56,12 @@ void AvailableNetsPanel::wireView()
     connect(table, &QTableView::clicked, this, &AvailableNetsPanel::availableNetTableWasClicked);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &AvailableNetsPanel::availableNetTableWasClicked);
+    // New scan results drop the chosen row without a word from the
+    // selection model: Connect must not stay on for a row gone.
+    connect(m_availableModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (pane::selectedRow(m_ui->m_tblvAvailableNets) < 0)
+            setConnectEnabled(false);
+    });
     connect(m_ui->m_btnAvailableNetConnect, &QPushButton::clicked, this,
             &AvailableNetsPanel::connectToSelectedAvailableNet);
     connect(table, &QTableView::doubleClicked, this, &AvailableNetsPanel::connectToSelectedAvailableNet);

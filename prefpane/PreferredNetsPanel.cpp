@@ -20,10 +20,11 @@ PreferredNetsPanel::PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane 
     m_driver(driver), m_ui(ui), m_runAlert(std::move(runAlert)), m_report(std::move(report)),
     m_preferredModel(new PreferredNetsModel(this))
 {
-    // A change of the list leaves no row selected, and the row buttons as
-    // they are, as the table has always done; before the selection model
-    // hears of it, so that it has nothing to report. A move, by a drop too,
-    // is stored like every change (also one that kept the order).
+    // A change of the list leaves no row selected; before the selection
+    // model hears of it, so that it has nothing to report. The row buttons
+    // follow once the change is made (rowButtonsFollowSelection). A move, by
+    // a drop too, is stored like every change (also one that kept the
+    // order).
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeInserted, this, &PreferredNetsPanel::forgetSelection);
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PreferredNetsPanel::forgetSelection);
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeMoved, this, &PreferredNetsPanel::forgetSelection);
@@ -37,6 +38,12 @@ void PreferredNetsPanel::wireView()
 {
     QTableView *table = m_ui->m_tblvPreferredNets;
     table->setModel(m_preferredModel);
+    // A change of the list drops the chosen row without a word from the
+    // selection model: the buttons must not stay on for a row gone.
+    connect(m_preferredModel, &QAbstractItemModel::modelReset, this, &PreferredNetsPanel::rowButtonsFollowSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsInserted, this, &PreferredNetsPanel::rowButtonsFollowSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsRemoved, this, &PreferredNetsPanel::rowButtonsFollowSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsMoved, this, &PreferredNetsPanel::rowButtonsFollowSelection);
     // A click, or a selection moved with the keyboard, counts as a row click.
     connect(table, &QTableView::clicked, this, &PreferredNetsPanel::preferredNetTableWasClicked);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -100,6 +107,12 @@ void PreferredNetsPanel::setConnecting(int delta)
     m_ui->m_btnPreferredNetConnect->setEnabled(m_connectWanted && !now);
     if (was != now)
         emit connectingChanged(now);
+}
+
+void PreferredNetsPanel::rowButtonsFollowSelection()
+{
+    if (pane::selectedRow(m_ui->m_tblvPreferredNets) < 0)
+        disableRowButtons();
 }
 
 void PreferredNetsPanel::disableRowButtons()

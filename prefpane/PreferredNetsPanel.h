@@ -99,6 +99,8 @@ private:
     void setConnecting(int delta);
     void addToTop(std::shared_ptr<NetProperties> record);
     void forgetSelection();
+    /// Off when no row is chosen (any more).
+    void rowButtonsFollowSelection();
     void _loadPrefNets();
     void _savePrefNets();
 

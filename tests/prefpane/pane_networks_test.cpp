@@ -162,6 +162,7 @@ private slots:
     void keyFieldKeepsTheFormOfTheKeyShown();
     void refusedKeyOnOkIsSaid_data();
     void refusedKeyOnOkIsSaid();
+    void rowButtonsFollowTheSelection();
 };
 
 void TestPaneNetworks::connectNewOpenNetwork()
@@ -930,6 +931,57 @@ void TestPaneNetworks::refusedKeyOnOkIsSaid()
     QVERIFY(h.pane->preferredNets().empty());
     QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
     h.pressCancel();
+}
+
+// The row buttons are on exactly while a row is chosen: a change of the
+// list drops the choice, and the buttons go off with it.
+void TestPaneNetworks::rowButtonsFollowTheSelection()
+{
+    NetHarness h({network(QStringLiteral("Harbour")), network(QStringLiteral("Deckchair"))});
+    QVERIFY(h.scanned());
+    auto *table = h.w<QTableView>("m_tblvPreferredNets");
+    const auto buttonsFollow = [&](const char *when) {
+        const bool chosen = pane::selectedRow(table) >= 0;
+        for (const char *name : {"m_btnPreferredNetConnect", "m_btnPreferredNetProperties", "m_btnPreferredNetRemove"})
+            QVERIFY2(h.w<QWidget>(name)->isEnabled() == chosen, qPrintable(QStringLiteral("%1 %2").arg(name, when)));
+    };
+    const auto choose = [&](int row) {
+        h.selectRow("m_tblvPreferredNets", row);
+        QTRY_VERIFY(h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled());
+    };
+
+    choose(1);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetConnect"), Qt::LeftButton);
+    QVERIFY(h.settle());
+    QVERIFY(h.connectedTo(QStringLiteral("Deckchair")));
+    buttonsFollow("after Connect");
+
+    choose(1);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    QVERIFY(h.pressOk());
+    QCOMPARE(fileNames(), (QStringList{"Harbour", "Deckchair"}));
+    buttonsFollow("after the sheet's OK");
+
+    choose(0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetCreate"), Qt::LeftButton);
+    QVERIFY(h.pressOk());
+    QCOMPARE(h.rows("m_tblvPreferredNets"), 3);
+    buttonsFollow("after a new network's OK");
+
+    choose(0);
+    h.pane->unselect();
+    QVERIFY(h.select());
+    buttonsFollow("after the pane was selected again");
+
+    // The networks in range: new scan results drop the chosen row.
+    QVERIFY(h.scanned());
+    h.selectRow("m_tblvAvailableNets", 0);
+    auto *connect = h.w<QPushButton>("m_btnAvailableNetConnect");
+    QTRY_VERIFY(connect->isEnabled());
+    QTest::mouseClick(h.w<QPushButton>("m_btnStartScan"), Qt::LeftButton);
+    QTRY_VERIFY(h.w<QPushButton>("m_btnStartScan")->isEnabled());
+    QVERIFY(h.settle());
+    QCOMPARE(connect->isEnabled(), pane::selectedRow(h.w<QTableView>("m_tblvAvailableNets")) >= 0);
 }
 
 QTEST_MAIN(TestPaneNetworks)
