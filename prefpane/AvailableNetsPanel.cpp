@@ -65,6 +65,7 @@ void AvailableNetsPanel::wireView()
     connect(m_ui->m_btnAvailableNetConnect, &QPushButton::clicked, this,
             &AvailableNetsPanel::connectToSelectedAvailableNet);
     connect(table, &QTableView::doubleClicked, this, &AvailableNetsPanel::connectToSelectedAvailableNet);
+    pane::onReturnKey(table, [this] { connectToSelectedAvailableNet(); });
 }
 
 const ScanListModel::Networks &AvailableNetsPanel::availableNets() const

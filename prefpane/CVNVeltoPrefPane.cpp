@@ -106,7 +106,9 @@ int CVNVeltoPrefPane::runAlert(const Alert &alert)
 {
     if (m_alertRunner)
         return m_alertRunner(alert);
-    QWidget *parent = hostWindow() ? hostWindow() : m_view.data();
+    // An alert about the sheet is the sheet's: it blocks the sheet, takes
+    // the keyboard from it and gives it back when it ends.
+    QWidget *parent = alert.parent ? alert.parent : hostWindow() ? hostWindow() : m_view.data();
     QMessageBox box(QMessageBox::Warning, alert.title, alert.message, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::WindowModal);
     QList<QAbstractButton *> buttons;

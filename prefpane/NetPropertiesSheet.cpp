@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,7 +24,9 @@ NetPropertiesSheet::NetPropertiesSheet(pane::AlertRunner runAlert, QWidget *pare
     connect(m_ui->m_popNetChannel, &QComboBox::activated, this, &NetPropertiesSheet::netPropChannelChanged);
     connect(m_ui->m_btnWepEnable, &QCheckBox::clicked, this, &NetPropertiesSheet::wepEnableChanged);
     connect(m_ui->m_popWepKeyLength, &QComboBox::activated, this, &NetPropertiesSheet::wepKeyLengthChanged);
-    connect(m_ui->m_editWepKey, &QLineEdit::returnPressed, this, &NetPropertiesSheet::wepKeyChanged);
+    // Return in the key field is taken before the dialog would press its
+    // default button (eventFilter).
+    m_ui->m_editWepKey->installEventFilter(this);
     connect(m_ui->m_btnWepKeyIndexEnable, &QCheckBox::clicked, this, &NetPropertiesSheet::wepKeyIndexEnableChanged);
     connect(m_ui->m_popWepKeyIndex, &QComboBox::activated, this, &NetPropertiesSheet::wepKeyIndexChanged);
     connect(m_ui->m_btnNetPropertiesApply, &QPushButton::clicked, this, &NetPropertiesSheet::applyNetProperties);
@@ -216,7 +219,21 @@ void NetPropertiesSheet::wepKeyLengthChanged()
 
 void NetPropertiesSheet::wepKeyChanged()
 {
-    m_ui->m_btnNetPropertiesApply->setFocus();
+    m_ui->m_btnNetPropertiesApply->setFocus(Qt::TabFocusReason);
+}
+
+bool NetPropertiesSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return ends the typing of the key, not the sheet: the focus moves on
+    // to OK, for the next Return to press it.
+    if (watched == m_ui->m_editWepKey && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            wepKeyChanged();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void NetPropertiesSheet::wepKeyIndexEnableChanged()
@@ -271,6 +288,8 @@ void NetPropertiesSheet::alertAboutKey(const QString &title, const QString &mess
 {
     // The sheet's own alert; afterwards the key is there to be corrected.
     m_runAlert({title, message, {localizedString(QStringLiteral("OK"))}, this});
+    // Not every window manager gives the keyboard back to the sheet.
+    activateWindow();
     m_ui->m_editWepKey->setFocus(Qt::OtherFocusReason);
     m_ui->m_editWepKey->selectAll();
 }

@@ -56,6 +56,9 @@ public slots:
     void applyNetProperties();
     void cancelNetProperties();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     /// OK on a new record: it holds the sheet's values.
     void newNetPropsAccepted(std::shared_ptr<NetProperties> record);

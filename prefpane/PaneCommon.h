@@ -42,4 +42,8 @@ struct ActionReport {
 /// when none is selected.
 int selectedRow(const QAbstractItemView *view);
 
+/// Return (or Enter) in `view` runs `action`, as a double click on a row
+/// does; the key goes no further.
+void onReturnKey(QAbstractItemView *view, std::function<void()> action);
+
 }  // namespace pane

@@ -51,6 +51,7 @@ void PreferredNetsPanel::wireView()
     connect(m_ui->m_btnPreferredNetConnect, &QPushButton::clicked, this,
             &PreferredNetsPanel::connectToSelectedPreferredNet);
     connect(table, &QTableView::doubleClicked, this, &PreferredNetsPanel::connectToSelectedPreferredNet);
+    pane::onReturnKey(table, [this] { connectToSelectedPreferredNet(); });
     connect(m_ui->m_btnPreferredNetProperties, &QPushButton::clicked, this,
             &PreferredNetsPanel::setPreferredNetProperties);
     connect(m_ui->m_btnPreferredNetCreate, &QPushButton::clicked, this, &PreferredNetsPanel::createPreferredNet);

@@ -163,6 +163,10 @@ private slots:
     void refusedKeyOnOkIsSaid_data();
     void refusedKeyOnOkIsSaid();
     void rowButtonsFollowTheSelection();
+    void returnInKeyFieldMovesToOk();
+    void sheetAlertsBelongToTheSheet();
+    void returnOnARowConnects_data();
+    void returnOnARowConnects();
 };
 
 void TestPaneNetworks::connectNewOpenNetwork()
@@ -982,6 +986,102 @@ void TestPaneNetworks::rowButtonsFollowTheSelection()
     QTRY_VERIFY(h.w<QPushButton>("m_btnStartScan")->isEnabled());
     QVERIFY(h.settle());
     QCOMPARE(connect->isEnabled(), pane::selectedRow(h.w<QTableView>("m_tblvAvailableNets")) >= 0);
+}
+
+// Return in the key field ends the typing, not the sheet: the focus moves
+// to OK, whose Return then ends it.
+void TestPaneNetworks::returnInKeyFieldMovesToOk()
+{
+    NetHarness h;
+    QVERIFY(h.scanned());
+    h.sim->resetCalls();
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
+    QVERIFY(QTest::qWaitForWindowActive(h.sheet()));
+    h.typeKey(QStringLiteral("0a1b2c3d4e"));
+    QTest::keyClick(h.w<QLineEdit>("m_editWepKey"), Qt::Key_Return);
+    QVERIFY(h.settle());
+    QVERIFY(h.sheet()->isVisible());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
+    QCOMPARE(h.sheet()->focusWidget(), h.w<QWidget>("m_btnNetPropertiesApply"));
+    QTest::keyClick(h.sheet()->focusWidget(), Qt::Key_Return);
+    QVERIFY(h.settle());
+    QVERIFY(!h.sheet()->isVisible());
+    QVERIFY(h.connectedTo(QStringLiteral("Lighthouse")));
+}
+
+// An alert about the sheet's key is the sheet's: its parent, it takes the
+// keyboard, Return (typed where the keyboard is) dismisses it, and the
+// focus goes back to the key field.
+void TestPaneNetworks::sheetAlertsBelongToTheSheet()
+{
+    NetHarness h;
+    QVERIFY(h.scanned());
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
+    QVERIFY(QTest::qWaitForWindowActive(h.sheet()));
+    h.pane->setAlertRunner(nullptr);  // the real message box
+    h.typeKey(QStringLiteral("0a1b"));
+    QWidget *key = h.w<QLineEdit>("m_editWepKey");
+    h.w<QWidget>("m_editNetName")->setFocus();  // the user went on elsewhere
+
+    QWidget *parent = nullptr;
+    bool keyboardInBox = false;
+    int shown = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++shown;
+        parent = box->parentWidget();
+        QWidget *focus = QApplication::focusWidget();
+        keyboardInBox = focus && box->isAncestorOf(focus);
+        if (keyboardInBox)
+            QTest::keyClick(focus, Qt::Key_Return);
+        if (box->isVisible())
+            box->done(0);  // Return did not reach it: end it so the test goes on
+    });
+    poll.start(20);
+    QTest::mouseClick(h.w<QPushButton>("m_btnNetPropertiesApply"), Qt::LeftButton);
+    poll.stop();
+    QCOMPARE(shown, 1);
+    QCOMPARE(parent, h.sheet());
+    QVERIFY(keyboardInBox);
+    QVERIFY(h.sheet()->isVisible());
+    QCOMPARE(h.sheet()->focusWidget(), key);
+    QTRY_COMPARE(QApplication::focusWidget(), key);
+    h.pressCancel();
+}
+
+// Return on a chosen row connects to it, in either table.
+void TestPaneNetworks::returnOnARowConnects_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::newRow("networks in range") << "m_tblvAvailableNets"
+                                       << "Harbour" << -1;
+    QTest::newRow("preferred networks") << "m_tblvPreferredNets"
+                                        << "Deckchair" << 1;
+}
+
+void TestPaneNetworks::returnOnARowConnects()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    NetHarness h({network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("0a1b2c3d4e")),
+                  network(QStringLiteral("Deckchair"))});
+    QVERIFY(h.scanned());
+    h.sim->resetCalls();
+    const QByteArray tableName = table.toLatin1();
+    h.selectRow(tableName.constData(), row >= 0 ? row : h.availableRow(name));
+    auto *view = h.w<QTableView>(tableName.constData());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(h.settle());
+    QVERIFY(h.connectedTo(name));
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetSSID}).size(), size_t(1));
+    QCOMPARE(fileNames().front(), name);
 }
 
 QTEST_MAIN(TestPaneNetworks)
