@@ -170,6 +170,8 @@ void CVNVeltoPrefPane::showAttached(const NicSnapshot &card)
 {
     m_available->setAttached();
     m_preferred->setAttached();
+    if (m_sheet)
+        m_sheet->setCardChannels(card.netProps->allowedChannels());
     // The card as read at the attach: its settings and information are
     // shown before the first status after it.
     m_settings->setAttached(card);

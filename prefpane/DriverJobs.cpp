@@ -48,6 +48,9 @@ public:
         m_attaching = true;
         m_result.attached = lost ? m_nic.attachAgainIfLost() : m_nic.attachToDriver();
         if (m_result.attached) {
+            // The channels this card may use, for the ad hoc channel popup;
+            // a failed read keeps the list as it was.
+            m_nic.updateNetAllowedChannels();
             // What a newly attached card shows: its settings and information,
             // then its status, then the networks in range scanned anew.
             add(StatusStep::Attached, readCard(m_nic));

@@ -49,8 +49,9 @@ struct StatusResult {
 /// The status tick of a pane that counts the driver as `attached`: the
 /// card's presence; an attach when not attached (or the connection was
 /// lost), at most one; then the current network and the card's settings.
-/// An attach reads the card, refreshes the status once more and starts a
-/// scan, as the pane shows a newly attached card.
+/// An attach reads the card's allowed channels and the card, refreshes the
+/// status once more and starts a scan, as the pane shows a newly attached
+/// card.
 StatusResult refreshStatus(VeltoNIC &nic, bool attached);
 /// The pane's selection: the same attach as a tick's, then the networks in
 /// range scanned anew, whatever the attach found.

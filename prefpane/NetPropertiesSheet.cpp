@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 using pane::localizedString;
 using pane::selectItemKeepingValue;
 
@@ -71,7 +73,7 @@ void NetPropertiesSheet::_loadWepKeyIndexPopup(QComboBox *popup)
 }
 
 void NetPropertiesSheet::_loadChannelPopup(QComboBox *popup,
-                                           const std::shared_ptr<NetProperties::ChannelList> &allowedChannels)
+                                           const std::shared_ptr<const NetProperties::ChannelList> &allowedChannels)
 {
     popup->clear();
     if (!allowedChannels)
@@ -90,9 +92,17 @@ void NetPropertiesSheet::showNetValues(const NetProperties &record)
 {
     m_ui->m_editNetName->setText(record.name());
     selectTypeItem(record.type());
-    _loadChannelPopup(m_ui->m_popNetChannel, record.allowedChannels());
+    const std::shared_ptr<const NetProperties::ChannelList> offered =
+        m_cardChannels ? m_cardChannels : record.allowedChannels();
+    _loadChannelPopup(m_ui->m_popNetChannel, offered);
+    // A channel the card does not allow stays the record's until the user
+    // chooses another, and says why the card would refuse it.
     const int32_t channel = record.channel();
-    selectItemKeepingValue(m_ui->m_popNetChannel, NetProperties::channelStr(channel), int(channel));
+    const bool allowed = !offered || std::find(offered->begin(), offered->end(), channel) != offered->end();
+    const QString title = allowed
+        ? NetProperties::channelStr(channel)
+        : localizedString(QStringLiteral("ChannelNotAllowed")).arg(NetProperties::channelStr(channel));
+    selectItemKeepingValue(m_ui->m_popNetChannel, title, int(channel));
 }
 
 void NetPropertiesSheet::showKeyOfPendingRecord(const std::shared_ptr<WEPKey> &key)

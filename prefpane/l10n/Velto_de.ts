@@ -163,5 +163,9 @@
         <source>WepKeyTextFormMsg</source>
         <translation>Ein Textschlüssel besteht nur aus westeuropäischen Zeichen (Latin-1).</translation>
     </message>
+    <message>
+        <source>ChannelNotAllowed</source>
+        <translation>%1 (nicht erlaubt)</translation>
+    </message>
 </context>
 </TS>

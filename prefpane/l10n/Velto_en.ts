@@ -163,5 +163,9 @@
         <source>WepKeyTextFormMsg</source>
         <translation>A text key holds only Western European (Latin-1) characters.</translation>
     </message>
+    <message>
+        <source>ChannelNotAllowed</source>
+        <translation>%1 (not allowed)</translation>
+    </message>
 </context>
 </TS>

@@ -167,6 +167,7 @@ private slots:
     void sheetAlertsBelongToTheSheet();
     void returnOnARowConnects_data();
     void returnOnARowConnects();
+    void adHocChannelsAreTheCardsOwn();
 };
 
 void TestPaneNetworks::connectNewOpenNetwork()
@@ -718,7 +719,7 @@ void TestPaneNetworks::cancelRestoresEntry()
 
 void TestPaneNetworks::popupsKeepValueWithoutItem()
 {
-    // Channel 14 outside the allowed list, and a type no item stands for.
+    // Channel 14, which the card does not allow, and a type no item stands for.
     auto record = network(QStringLiteral("Harbour"));
     record->setChannel(14);
     record->setAllowedChannels(std::make_shared<NetProperties::ChannelList>(NetProperties::ChannelList{1, 6, 11}));
@@ -728,7 +729,8 @@ void TestPaneNetworks::popupsKeepValueWithoutItem()
     for (int round = 0; round < 2; ++round) {
         h.selectRow("m_tblvPreferredNets", 0);
         QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
-        QCOMPARE(h.w<QComboBox>("m_popNetChannel")->currentText(), NetProperties::channelStr(14));
+        QCOMPARE(h.w<QComboBox>("m_popNetChannel")->currentText(),
+                 loc("ChannelNotAllowed").arg(NetProperties::channelStr(14)));
         QCOMPARE(h.w<QComboBox>("m_popNetType")->currentText(), NetProperties::typeStr(NetTypeUNKNOWN));
         QCOMPARE(h.w<QComboBox>("m_popNetType")->count(), 3);  // the two types and the record's own
         QVERIFY(h.pressOk());
@@ -1082,6 +1084,55 @@ void TestPaneNetworks::returnOnARowConnects()
     QVERIFY(h.connectedTo(name));
     QCOMPARE(h.methodsAmong({kVeltoMethodSetSSID}).size(), size_t(1));
     QCOMPARE(fileNames().front(), name);
+}
+
+// The ad hoc channel popup offers the channels the card allows (1 to 11
+// here); a stored channel outside them stays, marked as not allowed.
+void TestPaneNetworks::adHocChannelsAreTheCardsOwn()
+{
+    auto record = network(QStringLiteral("Deckchair"));
+    record->setType(NetTypeIBSS);
+    record->setChannel(13);  // stored with the record's own list, 1 to 14
+    NetHarness h({record});
+    QVERIFY(h.scanned());
+    QCOMPARE(h.methodsAmong({kVeltoMethodGetAllowedChannelList}).size(), size_t(1));
+    const NetProperties::ChannelList card{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QCOMPARE(*h.pane->snapshot().netProps->allowedChannels(), card);
+    auto *channel = h.w<QComboBox>("m_popNetChannel");
+    const auto offered = [&] {
+        NetProperties::ChannelList out;
+        for (int i = 0; i < channel->count(); ++i)
+            out.push_back(channel->itemData(i).toInt());
+        return out;
+    };
+
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetCreate"), Qt::LeftButton);
+    QCOMPARE(offered(), card);
+    h.pressCancel();
+
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    QVERIFY(channel->isEnabled());
+    NetProperties::ChannelList withStored = card;
+    withStored.push_back(13);
+    QCOMPARE(offered(), withStored);
+    QCOMPARE(channel->currentData().toInt(), 13);
+    QCOMPARE(channel->currentText(), loc("ChannelNotAllowed").arg(NetProperties::channelStr(13)));
+    QVERIFY(h.pressOk());  // kept as it was when not changed
+    QCOMPARE(PreferredNetworks::load().front()->channel(), 13);
+
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    h.sim->resetCalls();
+    choose(channel, channel->findData(6));
+    QVERIFY(h.pressOk());
+    QCOMPARE(PreferredNetworks::load().front()->channel(), 6);
+    std::vector<uint32_t> sent;
+    for (const auto &call : h.sim->calls()) {
+        if (call.method == kVeltoMethodSetDSChannel)
+            sent.insert(sent.end(), call.scalars.begin(), call.scalars.end());
+    }
+    QCOMPARE(sent, std::vector<uint32_t>{6});
 }
 
 QTEST_MAIN(TestPaneNetworks)
