@@ -37,6 +37,7 @@ void AvailableNetsPanel::wireView()
         table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     // Rows of the table of networks in range are never dragged.
     table->setDragEnabled(false);
+    pane::showRowsAtLeast(table, kRowsShown);
 
     // A bar without a range moves on its own: the scan gives no progress.
     m_ui->m_pbarScanBusy->setRange(0, 0);

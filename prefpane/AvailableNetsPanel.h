@@ -25,6 +25,8 @@ class AvailableNetsPanel final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kScanIntervalMs = 5000;
+    /// Rows the table shows at the window's smallest size.
+    static constexpr int kRowsShown = 6;
 
     /// The scan interval is VELTO_PANE_SCAN_MS when set, kScanIntervalMs
     /// otherwise.

@@ -80,6 +80,7 @@ QWidget *CVNVeltoPrefPane::createMainView()
     m_view = view;
     // The sheet is a window-modal dialog of the window the view lives in.
     m_sheet = new NetPropertiesSheet([this](const Alert &alert) { return runAlert(alert); }, view);
+    m_status->wireView();
     m_settings->wireView();
     m_available->wireView();
     m_preferred->wireView();

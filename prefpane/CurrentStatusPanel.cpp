@@ -47,10 +47,27 @@ CurrentStatusPanel::Labels CurrentStatusPanel::infoLabels() const
             m_ui->m_txtInfoDriverVersion};
 }
 
+void CurrentStatusPanel::wireView()
+{
+    // Room for the usual values from the start: the window keeps its width
+    // when the card comes and "None" gives way to real values; a longer
+    // value is cut short. The widest usual value is a MAC address; a network
+    // name of its length fits too.
+    const QString sample = QStringLiteral("00:00:00:00:00:00");
+    for (const Labels &labels : {currLabels(), infoLabels()}) {
+        for (QLabel *label : labels)
+            pane::keepValueLabelWidth(label, sample);
+    }
+    // A long message wraps instead of widening the window.
+    QSizePolicy policy = m_ui->m_txtStatusMessage->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    m_ui->m_txtStatusMessage->setSizePolicy(policy);
+}
+
 void CurrentStatusPanel::setTexts(const Labels &labels, const std::array<QString, 4> &texts)
 {
     for (size_t i = 0; i < labels.size(); ++i)
-        labels[i]->setText(texts[i]);
+        pane::setElidedText(labels[i], texts[i]);
 }
 
 void CurrentStatusPanel::_setCurrTexts(const NetProperties &net)

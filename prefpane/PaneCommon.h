@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAbstractItemView;
+class QLabel;
+class QTableView;
 class QWidget;
 
 namespace pane {
@@ -41,6 +43,17 @@ struct ActionReport {
 /// The selected row of a table that selects whole rows, one at a time; -1
 /// when none is selected.
 int selectedRow(const QAbstractItemView *view);
+
+/// A label whose text does not size the window: it is as wide as `sample`
+/// at least and takes the room its layout gives it; a text longer than
+/// that is cut short with "…" (setElidedText()).
+void keepValueLabelWidth(QLabel *label, const QString &sample);
+/// Shows `text` in a label made by keepValueLabelWidth(), cut short when it
+/// does not fit (the whole text is then the label's tool tip), and again
+/// whenever the label is resized.
+void setElidedText(QLabel *label, const QString &text);
+/// The table is never smaller than its header and `rows` rows.
+void showRowsAtLeast(QTableView *table, int rows);
 
 /// Return (or Enter) in `view` runs `action`, as a double click on a row
 /// does; the key goes no further.

@@ -1,5 +1,6 @@
 #include "PreferredNetsPanel.h"
 
+#include "AvailableNetsPanel.h"
 #include "DriverJobs.h"
 #include "PaneDriver.h"
 #include "PrefNetsDrawer.h"
@@ -38,6 +39,7 @@ void PreferredNetsPanel::wireView()
 {
     QTableView *table = m_ui->m_tblvPreferredNets;
     table->setModel(m_preferredModel);
+    pane::showRowsAtLeast(table, AvailableNetsPanel::kRowsShown);
     // A change of the list drops the chosen row without a word from the
     // selection model: the buttons must not stay on for a row gone.
     connect(m_preferredModel, &QAbstractItemModel::modelReset, this, &PreferredNetsPanel::rowButtonsFollowSelection);
