@@ -41,8 +41,8 @@ void AvailableNetsPanel::wireView()
 
     // A bar without a range moves on its own: the scan gives no progress.
     m_ui->m_pbarScanBusy->setRange(0, 0);
-    m_ui->m_pbarScanBusy->setAccessibleName(pane::localizedString(QStringLiteral("ScanBusyName")));
-    m_ui->m_txtScanStatus->setText(pane::localizedString(QStringLiteral("Scanning")));
+    m_ui->m_pbarScanBusy->setAccessibleName(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "ScanBusyName")));
+    m_ui->m_txtScanStatus->setText(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "Scanning")));
     // Their place is kept while hidden: the buttons beside them stay put.
     for (QWidget *busy :
          {static_cast<QWidget *>(m_ui->m_pbarScanBusy), static_cast<QWidget *>(m_ui->m_txtScanStatus)}) {

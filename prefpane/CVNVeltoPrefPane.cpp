@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent) :
     velto::PreferencePane(bundle, hostWindow, parent), m_driver(std::make_unique<PaneDriver>()),
@@ -75,6 +76,9 @@ void CVNVeltoPrefPane::connectPanels()
 
 QWidget *CVNVeltoPrefPane::createMainView()
 {
+    // Before the form is set up: it translates its texts as it is made.
+    if (!m_formTranslations)
+        m_formTranslations = pane::installFormTranslations();
     auto *view = new QWidget;
     m_ui->setupUi(view);
     m_view = view;

@@ -25,6 +25,7 @@
 
 class PrefNetsDrawer;
 class QDialog;
+class QTranslator;
 class WepKeyFormatter;
 
 namespace Ui {
@@ -175,6 +176,9 @@ private:
             (m_sheet->*action)();
     }
 
+    // The layouts' translations, installed in the application from the
+    // first view on; the last member to go, after the widgets.
+    std::unique_ptr<QTranslator> m_formTranslations;
     std::unique_ptr<PaneDriver> m_driver;
     // The view's form: its widgets exist from createMainView() on.
     std::unique_ptr<Ui::VeltoAdaptorPane> m_ui;

@@ -11,7 +11,13 @@
 #include <algorithm>
 
 namespace {
-const QString kNone = QStringLiteral("None");
+
+// What a value label shows before anything is read.
+QString noValue()
+{
+    return pane::localizedString(QT_TRANSLATE_NOOP("Velto", "NoValue"));
+}
+
 }  // namespace
 
 CurrentStatusPanel::CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent) :
@@ -138,11 +144,11 @@ void CurrentStatusPanel::showNoStatus()
     m_actions.clear();
     m_failureText.clear();
     m_failureTimer->stop();
-    setTexts(currLabels(), {kNone, kNone, kNone, kNone});
+    setTexts(currLabels(), {noValue(), noValue(), noValue(), noValue()});
     setLinkStateColor(linkBadColor());
     m_ui->m_pbarCurrSignalStrength->setValue(0);
     setStatusText(QString());
-    setTexts(infoLabels(), {kNone, kNone, kNone, kNone});
+    setTexts(infoLabels(), {noValue(), noValue(), noValue(), noValue()});
 }
 
 void CurrentStatusPanel::startStatusTimer()
@@ -162,10 +168,10 @@ void CurrentStatusPanel::stopStatusTimer()
 
 void CurrentStatusPanel::_setUnattached()
 {
-    setTexts(currLabels(), {kNone, kNone, kNone, kNone});
-    setStatusText(pane::localizedString(QStringLiteral("NoDeviceAttached")));
+    setTexts(currLabels(), {noValue(), noValue(), noValue(), noValue()});
+    setStatusText(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "NoDeviceAttached")));
     m_ui->m_pbarCurrSignalStrength->setValue(0);
-    setTexts(infoLabels(), {kNone, kNone, kNone, kNone});
+    setTexts(infoLabels(), {noValue(), noValue(), noValue(), noValue()});
     emit unattached();
 }
 
@@ -234,7 +240,7 @@ void CurrentStatusPanel::showStatus(const NicSnapshot &status)
             setStatusText(QString());
             color = linkGoodColor();
         } else {
-            setStatusText(pane::localizedString(QStringLiteral("DecryptionBad")));
+            setStatusText(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "DecryptionBad")));
         }
     } else {
         m_ui->m_pbarCurrSignalStrength->setValue(0);

@@ -57,12 +57,12 @@ void NetPropertiesSheet::_loadNetTypePopup(QComboBox *popup)
 void NetPropertiesSheet::_loadWepKeyLengthPopup(QComboBox *popup)
 {
     popup->clear();
-    for (const auto &[key, form] : {std::pair{"WepKeyLenHex40", WepKeyLenHex40},
-                                    {"WepKeyLenHex104", WepKeyLenHex104},
-                                    {"WepKeyLenAscii40", WepKeyLenAscii40},
-                                    {"WepKeyLenAscii104", WepKeyLenAscii104},
-                                    {"WepKeyLenApplePassword", WepKeyLenApplePassword}})
-        popup->addItem(localizedString(QString::fromLatin1(key)), int(form));
+    for (const auto &[key, form] : {std::pair{QT_TRANSLATE_NOOP("Velto", "WepKeyLenHex40"), WepKeyLenHex40},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenHex104"), WepKeyLenHex104},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenAscii40"), WepKeyLenAscii40},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenAscii104"), WepKeyLenAscii104},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenApplePassword"), WepKeyLenApplePassword}})
+        popup->addItem(localizedString(key), int(form));
 }
 
 void NetPropertiesSheet::_loadWepKeyIndexPopup(QComboBox *popup)
@@ -101,7 +101,7 @@ void NetPropertiesSheet::showNetValues(const NetProperties &record)
     const bool allowed = !offered || std::find(offered->begin(), offered->end(), channel) != offered->end();
     const QString title = allowed
         ? NetProperties::channelStr(channel)
-        : localizedString(QStringLiteral("ChannelNotAllowed")).arg(NetProperties::channelStr(channel));
+        : localizedString(QT_TRANSLATE_NOOP("Velto", "ChannelNotAllowed")).arg(NetProperties::channelStr(channel));
     selectItemKeepingValue(m_ui->m_popNetChannel, title, int(channel));
 }
 
@@ -136,7 +136,7 @@ void NetPropertiesSheet::_showNewNetPropertiesSheet(std::shared_ptr<NetPropertie
                                                     const std::shared_ptr<NetProperties::ChannelList> &allowedChannels)
 {
     m_pendingNetProps = std::move(record);
-    m_ui->m_editNetName->setText(QStringLiteral("networkName"));
+    m_ui->m_editNetName->setText(localizedString(QT_TRANSLATE_NOOP("Velto", "DefaultNetworkName")));
     _loadChannelPopup(m_ui->m_popNetChannel, allowedChannels);
     m_ui->m_popNetChannel->setCurrentIndex(m_ui->m_popNetChannel->count() > 0 ? 0 : -1);
     selectTypeItem(NetTypeESS);
@@ -274,8 +274,8 @@ bool NetPropertiesSheet::_setPendingWepKey()
     const auto type = WepKeyDisplayType(m_ui->m_popWepKeyLength->currentData().toInt());
     const int required = WEPKey::numDisplayCharsForType(type);
     if (type != WepKeyLenApplePassword && text.size() != required) {
-        alertAboutKey(localizedString(QStringLiteral("WepKeyWrongLengthMsg")),
-                      localizedString(QStringLiteral("WepKeyCorrectLengthMsg")).arg(required));
+        alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongLengthMsg")),
+                      localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyCorrectLengthMsg")).arg(required));
         return false;
     }
     // A record read with a short key list has no key object there yet.
@@ -285,8 +285,8 @@ bool NetPropertiesSheet::_setPendingWepKey()
         // The right length, but characters the form cannot hold: a refusal
         // the user is told about, never an OK that does nothing.
         const bool hex = type == WepKeyLenHex40 || type == WepKeyLenHex104;
-        alertAboutKey(localizedString(QStringLiteral("WepKeyWrongFormMsg")),
-                      localizedString(hex ? QStringLiteral("WepKeyHexFormMsg") : QStringLiteral("WepKeyTextFormMsg")));
+        alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongFormMsg")),
+                      localizedString(hex ? QT_TRANSLATE_NOOP("Velto", "WepKeyHexFormMsg") : QT_TRANSLATE_NOOP("Velto", "WepKeyTextFormMsg")));
         return false;
     }
     if (!existing)
@@ -297,7 +297,7 @@ bool NetPropertiesSheet::_setPendingWepKey()
 void NetPropertiesSheet::alertAboutKey(const QString &title, const QString &message)
 {
     // The sheet's own alert; afterwards the key is there to be corrected.
-    m_runAlert({title, message, {localizedString(QStringLiteral("OK"))}, this});
+    m_runAlert({title, message, {localizedString(QT_TRANSLATE_NOOP("Velto", "OK"))}, this});
     // Not every window manager gives the keyboard back to the sheet.
     activateWindow();
     m_ui->m_editWepKey->setFocus(Qt::OtherFocusReason);

@@ -3,12 +3,14 @@
 #include "velto/LocalizedStrings.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTranslator>
 
 namespace pane {
 
@@ -65,6 +67,19 @@ QString localizedString(const QString &key)
 {
     return velto::LocalizedStrings::lookup(QString::fromLatin1(kBundle), QStringLiteral("Velto"), key,
                                            QStringLiteral("default"));
+}
+
+std::unique_ptr<QTranslator> installFormTranslations()
+{
+    // The languages the keyed texts are looked up in, in the same order.
+    for (const QString &language : velto::LocalizedStrings::languages()) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral(":/velto/l10n/%1/Velto_%2.qm").arg(QLatin1String(kBundle), language))) {
+            QCoreApplication::installTranslator(translator.get());
+            return translator;
+        }
+    }
+    return nullptr;
 }
 
 int selectedRow(const QAbstractItemView *view)

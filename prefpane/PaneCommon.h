@@ -6,10 +6,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAbstractItemView;
 class QLabel;
 class QTableView;
+class QTranslator;
 class QWidget;
 
 namespace pane {
@@ -18,7 +20,19 @@ namespace pane {
 inline constexpr const char *kBundle = "VeltoAdaptor";
 
 /// The pane's localized text for key (table "Velto", fallback "default").
+/// Keys are written QT_TRANSLATE_NOOP("Velto", "Key"), so that Qt's lupdate
+/// finds them and keeps the tables complete (tests/prefpane: pane_l10n_test).
 QString localizedString(const QString &key);
+inline QString localizedString(const char *key)
+{
+    return localizedString(QString::fromLatin1(key));
+}
+
+/// Translations of the pane's layouts (and of the texts Qt's translate()
+/// looks up, the table headers) in the user's language, from the pane's
+/// strings tables (they hold the layouts' texts too); installed in the
+/// application until the returned object goes.
+std::unique_ptr<QTranslator> installFormTranslations();
 
 /// A modal alert: title, message, button titles (first is the default,
 /// chosen by Return). The result is the index of the chosen button.

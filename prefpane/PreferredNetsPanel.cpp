@@ -130,7 +130,7 @@ void PreferredNetsPanel::disableRowButtons()
 void PreferredNetsPanel::closeDrawer()
 {
     m_ui->m_drwrProfiledNets->closeNow();
-    m_ui->m_btnShowPreferredNets->setText(localizedString(QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
+    m_ui->m_btnShowPreferredNets->setText(localizedString(QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
 }
 
 void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
@@ -140,8 +140,8 @@ void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
     // The title names what the next press does.
     const bool opening = drawer->state() == PrefNetsDrawer::Closed || drawer->state() == PrefNetsDrawer::Closing;
     m_ui->m_btnShowPreferredNets->setText(localizedString(opening
-                                                              ? QStringLiteral("ButtonLabelClosePreferredNetDrawer")
-                                                              : QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
+                                                              ? QT_TRANSLATE_NOOP("Velto", "ButtonLabelClosePreferredNetDrawer")
+                                                              : QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
     drawer->toggle();
 }
 
@@ -199,9 +199,9 @@ void PreferredNetsPanel::removePreferredNet()
     const std::shared_ptr<NetProperties> record = selectedNet();
     if (!record)
         return;
-    const pane::Alert alert{localizedString(QStringLiteral("Delete")),
-                            localizedString(QStringLiteral("AreYouSureMsg")).arg(record->description()),
-                            {localizedString(QStringLiteral("No")), localizedString(QStringLiteral("Yes"))}};
+    const pane::Alert alert{localizedString(QT_TRANSLATE_NOOP("Velto", "Delete")),
+                            localizedString(QT_TRANSLATE_NOOP("Velto", "AreYouSureMsg")).arg(record->description()),
+                            {localizedString(QT_TRANSLATE_NOOP("Velto", "No")), localizedString(QT_TRANSLATE_NOOP("Velto", "Yes"))}};
     if (m_runAlert(alert) == 0)
         return;  // "No", the default
     // The alert ran its own event loop: remove the record itself, wherever
@@ -273,7 +273,7 @@ void PreferredNetsPanel::join(const NetProperties &record)
     // of its own, as the entry is now.
     const std::shared_ptr<const NetProperties> copy = record.deepCopy();
     const QString name = record.name();
-    const int action = m_report.begin(localizedString(QStringLiteral("ConnectingTo")).arg(name));
+    const int action = m_report.begin(localizedString(QT_TRANSLATE_NOOP("Velto", "ConnectingTo")).arg(name));
     setConnecting(+1);
     m_driver.post<pane::jobs::JoinResult>([copy](VeltoNIC &nic) { return pane::jobs::join(nic, *copy); }, this,
                                           [this, action, name](pane::jobs::JoinResult result) {
@@ -288,9 +288,9 @@ QString PreferredNetsPanel::joinFailureText(const QString &name, const pane::job
 {
     QStringList words;
     if (result.joinFailed())
-        words << localizedString(QStringLiteral("JoinFailedMsg")).arg(name);
+        words << localizedString(QT_TRANSLATE_NOOP("Velto", "JoinFailedMsg")).arg(name);
     if (result.channelRefused())
-        words << localizedString(QStringLiteral("ChannelRefusedMsg")).arg(*result.channel);
+        words << localizedString(QT_TRANSLATE_NOOP("Velto", "ChannelRefusedMsg")).arg(*result.channel);
     return words.join(QLatin1Char(' '));
 }
 
