@@ -74,9 +74,12 @@ void AdaptorSettingsPanel::_loadPowerSaveModePopup(QComboBox *popup)
 void AdaptorSettingsPanel::_loadAuthenticationModePopup(QComboBox *popup)
 {
     popup->clear();
-    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeOpen")), AuthenticationModeOpen);
-    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeShared")), AuthenticationModeShared);
-    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeAuto")), AuthenticationModeAuto);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeOpen")),
+                        AuthenticationModeOpen);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeShared")),
+                        AuthenticationModeShared);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeAuto")),
+                        AuthenticationModeAuto);
 }
 
 void AdaptorSettingsPanel::_loadMultipleDomainControlPopup(QComboBox *popup)
@@ -233,10 +236,11 @@ void AdaptorSettingsPanel::applyAdaptorSettings()
 QString AdaptorSettingsPanel::refusalText(const pane::jobs::ApplyResult &result)
 {
     QStringList refused;
-    for (const auto &[isRefused, key] : {std::pair{result.radioRefused, QT_TRANSLATE_NOOP("Velto", "SettingRadio")},
-                                         {result.powerSaveRefused, QT_TRANSLATE_NOOP("Velto", "SettingPowerSave")},
-                                         {result.authenticationRefused, QT_TRANSLATE_NOOP("Velto", "SettingAuthentication")},
-                                         {result.mdcRefused, QT_TRANSLATE_NOOP("Velto", "SettingMdc")}}) {
+    for (const auto &[isRefused, key] :
+         {std::pair{result.radioRefused, QT_TRANSLATE_NOOP("Velto", "SettingRadio")},
+          {result.powerSaveRefused, QT_TRANSLATE_NOOP("Velto", "SettingPowerSave")},
+          {result.authenticationRefused, QT_TRANSLATE_NOOP("Velto", "SettingAuthentication")},
+          {result.mdcRefused, QT_TRANSLATE_NOOP("Velto", "SettingMdc")}}) {
         if (isRefused)
             refused << localizedString(key);
     }

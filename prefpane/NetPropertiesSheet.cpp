@@ -286,7 +286,8 @@ bool NetPropertiesSheet::_setPendingWepKey()
         // the user is told about, never an OK that does nothing.
         const bool hex = type == WepKeyLenHex40 || type == WepKeyLenHex104;
         alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongFormMsg")),
-                      localizedString(hex ? QT_TRANSLATE_NOOP("Velto", "WepKeyHexFormMsg") : QT_TRANSLATE_NOOP("Velto", "WepKeyTextFormMsg")));
+                      localizedString(hex ? QT_TRANSLATE_NOOP("Velto", "WepKeyHexFormMsg")
+                                          : QT_TRANSLATE_NOOP("Velto", "WepKeyTextFormMsg")));
         return false;
     }
     if (!existing)

@@ -130,7 +130,8 @@ void PreferredNetsPanel::disableRowButtons()
 void PreferredNetsPanel::closeDrawer()
 {
     m_ui->m_drwrProfiledNets->closeNow();
-    m_ui->m_btnShowPreferredNets->setText(localizedString(QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
+    m_ui->m_btnShowPreferredNets->setText(
+        localizedString(QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
 }
 
 void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
@@ -139,9 +140,9 @@ void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
     drawer->setParentWindow(window);
     // The title names what the next press does.
     const bool opening = drawer->state() == PrefNetsDrawer::Closed || drawer->state() == PrefNetsDrawer::Closing;
-    m_ui->m_btnShowPreferredNets->setText(localizedString(opening
-                                                              ? QT_TRANSLATE_NOOP("Velto", "ButtonLabelClosePreferredNetDrawer")
-                                                              : QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
+    m_ui->m_btnShowPreferredNets->setText(
+        localizedString(opening ? QT_TRANSLATE_NOOP("Velto", "ButtonLabelClosePreferredNetDrawer")
+                                : QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
     drawer->toggle();
 }
 
@@ -199,9 +200,10 @@ void PreferredNetsPanel::removePreferredNet()
     const std::shared_ptr<NetProperties> record = selectedNet();
     if (!record)
         return;
-    const pane::Alert alert{localizedString(QT_TRANSLATE_NOOP("Velto", "Delete")),
-                            localizedString(QT_TRANSLATE_NOOP("Velto", "AreYouSureMsg")).arg(record->description()),
-                            {localizedString(QT_TRANSLATE_NOOP("Velto", "No")), localizedString(QT_TRANSLATE_NOOP("Velto", "Yes"))}};
+    const pane::Alert alert{
+        localizedString(QT_TRANSLATE_NOOP("Velto", "Delete")),
+        localizedString(QT_TRANSLATE_NOOP("Velto", "AreYouSureMsg")).arg(record->description()),
+        {localizedString(QT_TRANSLATE_NOOP("Velto", "No")), localizedString(QT_TRANSLATE_NOOP("Velto", "Yes"))}};
     if (m_runAlert(alert) == 0)
         return;  // "No", the default
     // The alert ran its own event loop: remove the record itself, wherever
