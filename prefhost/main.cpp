@@ -3,6 +3,7 @@
 // Shows one preference pane bundle in a window; with no bundle, the installed
 // adaptor pane. Exit status: 0 done, 1 the pane could not be opened or no
 // display, 2 usage.
+#include "HostTranslations.h"
 #include "InstanceGuard.h"
 #include "PaneHostWindow.h"
 #include "UnixSignalWatcher.h"
@@ -67,6 +68,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velto-prefs"));
     QApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION));
+    // Before the first window: the window and message texts are translated
+    // as they are made. What is printed stays English, for logs and scripts.
+    const velto::HostTranslations translations;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows a Velto preference pane."));
@@ -127,7 +131,9 @@ int main(int argc, char **argv)
         const QString message = QStringLiteral("cannot open the pane: %1").arg(window.errorString());
         printLine(stderr, message);
         if (!smokeTest && hasVisibleDisplay())
-            QMessageBox::critical(nullptr, QStringLiteral("Velto Preferences"), message);
+            QMessageBox::critical(
+                nullptr, QCoreApplication::translate("VeltoPrefs", "Velto Preferences"),
+                QCoreApplication::translate("VeltoPrefs", "The pane cannot be opened: %1").arg(window.errorString()));
         return kExitFailure;
     }
 

@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-dev
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
   libplist-dev libgtest-dev libbenchmark-dev
   xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
 )
