@@ -1,7 +1,6 @@
 // The host's texts, and Qt's own (standard dialog buttons, the text fields'
 // menus), in the user's language.
-#ifndef VELTO_HOSTTRANSLATIONS_H
-#define VELTO_HOSTTRANSLATIONS_H
+#pragma once
 
 #include <QString>
 
@@ -36,5 +35,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

@@ -6,10 +6,10 @@
 #include "HostTranslations.h"
 #include "InstanceGuard.h"
 #include "PaneHostWindow.h"
-#include "UnixSignalWatcher.h"
 
 #include <velto/LoopLatencyMonitor.h>
 #include <velto/PrefPaneLocations.h>
+#include <velto/UnixSignalWatcher.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -37,9 +37,9 @@ using Texts = std::map<QString, QString>;
 
 // Shared by both languages: names and units, and the pane's own name (the
 // bundle's name, which is also the window's title).
-const QStringList kAllowedWords{QStringLiteral("Velto Adaptor"), QStringLiteral("Velto"), QStringLiteral("OK"),
-                                QStringLiteral("WEP"), QStringLiteral("GHz"), QStringLiteral("Mbit/s"),
-                                QStringLiteral("802.11a"), QStringLiteral("802.11b")};
+const QStringList kAllowedWords{QStringLiteral("Velto Adaptor"), QStringLiteral("Velto"),  QStringLiteral("OK"),
+                                QStringLiteral("WEP"),           QStringLiteral("GHz"),    QStringLiteral("Mbit/s"),
+                                QStringLiteral("802.11a"),       QStringLiteral("802.11b")};
 
 // English left over: letters remain once the allowed words are taken out.
 bool hasWords(QString text)
@@ -57,7 +57,8 @@ QString pathOf(const QWidget *widget)
     for (const QObject *o = widget; o; o = o->parent()) {
         QString part = o->objectName();
         if (part.isEmpty() && o->parent())
-            part = QStringLiteral("%1#%2").arg(QLatin1String(o->metaObject()->className()))
+            part = QStringLiteral("%1#%2")
+                       .arg(QLatin1String(o->metaObject()->className()))
                        .arg(o->parent()->children().indexOf(const_cast<QObject *>(o)));
         parts.prepend(part);
     }

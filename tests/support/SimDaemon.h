@@ -9,8 +9,7 @@
 // VeltoSimFixtureQtTest (a Qt Test failure of the running test function).
 // A program without an adapter aborts at the first failure, so that a
 // failure can never leave a test program passing.
-#ifndef VELTO_TEST_SIM_DAEMON_H
-#define VELTO_TEST_SIM_DAEMON_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -78,19 +77,23 @@ private:
     void start();
     void dumpCalls();
 
-    std::string scenario_;
-    bool unplugged_;
-    std::string registry_;
-    pid_t pid_ = 0;
-    std::string previousRegistry_;
-    std::string dumpName_;
-    bool hadPreviousRegistry_ = false;
+    std::string m_scenario;
+    bool m_unplugged;
+    std::string m_registry;
+    pid_t m_pid = 0;
+    std::string m_previousRegistry;
+    std::string m_dumpName;
+    bool m_hadPreviousRegistry = false;
 };
 
 // The shipped demo scenario in the source tree: three networks in range,
 // "Harbour" (open), "Lighthouse" (WEP, key 0a1b2c3d4e) and "Deckchair" (ad hoc).
 std::string demoScenarioPath();
 
-}  // namespace velto::test
+// Writes a scenario with `networks` networks in range (at most 256) into
+// folder `dir` and returns its path: "Flat 1", "Flat 2", ... with signals
+// from strong to weak, every third one WEP (key 0a1b2c3d4e), on channels 1
+// to 11. A crowded place, such as a block of flats or a station.
+std::string writeCrowdedScenario(const std::string &dir, int networks);
 
-#endif
+}  // namespace velto::test
