@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -67,6 +68,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velto-prefs"));
     QApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION));
+    // Wayland shells and docks match the window to the menu entry
+    // org.velto.Velto.desktop by this name (the toplevel's application id)
+    // and show that entry's icon; X11 window managers take the icon set here.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velto.Velto"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.velto.Velto")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows a Velto preference pane."));

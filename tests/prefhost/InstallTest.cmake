@@ -9,7 +9,7 @@ foreach(var BUILD_DIR PREFIX LIBDIR BINDIR PANES_DIR)
 endforeach()
 
 file(REMOVE_RECURSE "${PREFIX}")
-foreach(component VeltoPrefPane VeltoPrefPaneTests)
+foreach(component VeltoPrefPane VeltoPrefPaneKit VeltoPrefPaneTests)
   execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}" --component ${component}
                   RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
