@@ -36,6 +36,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps must find the suite's own libraries, which are in the other
+# packages' staging folders (beside the one it runs in); the dependencies on
+# those packages come from the component dependencies below.
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+      "../LibVeltoCocoa${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}"
+      "../LibVeltoPrefPaneKit${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -83,8 +91,8 @@ _velto_package(NAME velto GROUP Velto SECTION net
     "the data rate and turns the radio on and off. The Velto Adaptor"
     "settings (velto-prefs) show the adaptor's status and settings, the"
     "networks in range and the preferred networks with their WEP keys. The"
-    "launcher veltoStatD shows the status item whenever the card is plugged"
-    "in; the session's autostart or a systemd user unit starts it."
+    "launcher veltoStatD, started by the session's autostart or by a systemd"
+    "user unit, shows the status item whenever the card is plugged in."
     "."
     "The simulated adaptor driver velto-simd and its control tool"
     "velto-simctl stand in for the card in demonstrations.")
@@ -109,6 +117,38 @@ _velto_package(NAME libveltococoa-dev GROUP LibVeltoCocoaDev SECTION libdevel
     "VeltoCocoa.pc for programs that use libVeltoCocoa, and the headers of"
     "the preference pane kit for preference panes.")
 set(CPACK_DEBIAN_VELTO_PACKAGE_RECOMMENDS "qt6-wayland")
+
+# Between the packages, at this very version: dpkg-shlibdeps finds the
+# suite's libraries but knows no package for them. Appended to by
+# dpkg-shlibdeps' own list.
+set(_velto_version "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+set(CPACK_DEBIAN_VELTO_PACKAGE_DEPENDS "libveltococoa0 (= ${_velto_version}), libveltoprefpanekit0 (= ${_velto_version})")
+set(CPACK_DEBIAN_LIBVELTOCOCOADEV_PACKAGE_DEPENDS
+    "libveltococoa0 (= ${_velto_version}), libveltoprefpanekit0 (= ${_velto_version}), qt6-base-dev")
+
+# The libraries are registered with the dynamic linker through dpkg's
+# ldconfig trigger (CPack's own maintainer scripts still call ldconfig too).
+set(CPACK_DEBIAN_LIBVELTOCOCOA_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/debian/library/triggers")
+set(CPACK_DEBIAN_LIBVELTOPREFPANEKIT_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/debian/library/triggers")
+
+# Files under /etc are the administrator's: dpkg keeps their changes on
+# upgrades when they are listed as conffiles. That is the autostart entry,
+# when it goes to /etc (see desktop/CMakeLists.txt).
+if("${VELTO_XDG_AUTOSTART_DIR}" STREQUAL "")
+  if(CPACK_PACKAGING_INSTALL_PREFIX MATCHES "^/(usr/?)?$")
+    set(_velto_autostart_dir /etc/xdg/autostart)
+  else()
+    set(_velto_autostart_dir "${CPACK_PACKAGING_INSTALL_PREFIX}/etc/xdg/autostart")
+  endif()
+elseif(IS_ABSOLUTE "${VELTO_XDG_AUTOSTART_DIR}")
+  set(_velto_autostart_dir "${VELTO_XDG_AUTOSTART_DIR}")
+else()
+  set(_velto_autostart_dir "${CPACK_PACKAGING_INSTALL_PREFIX}/${VELTO_XDG_AUTOSTART_DIR}")
+endif()
+if(_velto_autostart_dir MATCHES "^/etc/")
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/packaging/conffiles" "${_velto_autostart_dir}/org.velto.VeltoStatD.desktop\n")
+  set(CPACK_DEBIAN_VELTO_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/packaging/conffiles")
+endif()
 
 include(CPack)
 
