@@ -5,10 +5,10 @@
 // display, 2 usage.
 #include "InstanceGuard.h"
 #include "PaneHostWindow.h"
-#include "UnixSignalWatcher.h"
 
 #include <velto/LoopLatencyMonitor.h>
 #include <velto/PrefPaneLocations.h>
+#include <velto/UnixSignalWatcher.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
