@@ -62,6 +62,8 @@ screenshot() {  # screenshot NAME: the output as NAME.png in the work folder
   mv "$after" "$work/$1.png"
 }
 export VELTO_REGISTRY="$work/registry"
+# The driver package's version as installed beside the simulator.
+export VELTO_DRIVER_INFO="$src/sim/Velto2.kext/Contents/Info.plist"
 mkdir -m 0700 "$VELTO_REGISTRY"
 "$simd" --scenario "$src/sim/scenarios/demo.json" >"$work/simd.log" 2>&1 &
 simd_pid=$!
