@@ -75,10 +75,10 @@ wait_for 30 grep -q 'first status shown after' "$work/prefs.log" || die "the pan
 grep 'first status shown after' "$work/prefs.log"
 
 # The window is an xdg toplevel of the suite's application id with a
-# buffer on its surface.
-grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org.velto.Velto")' "$work/wayland.log" ||
+# buffer on its surface (its first frame may come after the first status).
+wait_for 10 grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org.velto.Velto")' "$work/wayland.log" ||
   die "no toplevel with the application id org.velto.Velto"
-grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/wayland.log" || die "the window never attached a buffer"
+wait_for 10 grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/wayland.log" || die "the window never attached a buffer"
 
 # The pane read the status from the driver, and keeps reading it.
 link_quality=$(sed -n 's/.*kVeltoMethodGetLinkQuality = \([0-9]*\).*/\1/p' "$src/driver/include/velto/veltoMethods.h")
