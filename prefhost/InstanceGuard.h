@@ -6,8 +6,7 @@
 //
 // Protocol: the newcomer sends "raise\n"; the running host brings its window
 // to the front and answers "raised\n".
-#ifndef VELTO_INSTANCEGUARD_H
-#define VELTO_INSTANCEGUARD_H
+#pragma once
 
 #include <QObject>
 #include <QString>
@@ -58,5 +57,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

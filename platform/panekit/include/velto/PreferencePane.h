@@ -20,8 +20,7 @@
 //
 // Panes report the moment their first status is on screen with
 // firstStatusShown(); the host uses it for start-up time measurements.
-#ifndef VELTO_PREFERENCEPANE_H
-#define VELTO_PREFERENCEPANE_H
+#pragma once
 
 #include <velto/PaneBundle.h>
 
@@ -87,5 +86,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif
