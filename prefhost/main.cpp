@@ -15,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -71,6 +72,11 @@ int main(int argc, char **argv)
     // Before the first window: the window and message texts are translated
     // as they are made. What is printed stays English, for logs and scripts.
     const velto::HostTranslations translations;
+    // Wayland shells and docks match the window to the menu entry
+    // org.velto.Velto.desktop by this name (the toplevel's application id)
+    // and show that entry's icon; X11 window managers take the icon set here.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velto.Velto"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.velto.Velto")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows a Velto preference pane."));
