@@ -24,15 +24,14 @@ NetworkJoin::Choice NetworkJoin::choose(const PreferredNetworks::List &list, con
                                         std::shared_ptr<NetProperties::ChannelList> allowedChannels)
 {
     Choice choice;
-    const auto found =
-        std::find_if(list.begin(), list.end(), [&](const auto &r) { return r && *r == entry.name(); });
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return r && *r == entry.name(); });
     if (found != list.end()) {
         choice.index = int(found - list.begin());
         choice.record = *found;
         // A record stored with WEP is joined as it is, also where the
         // network in range shows none; one stored without needs a key.
         choice.way = entry.privacy() == PrivacyNONE || choice.record->privacy() != PrivacyNONE ? Way::Preferred
-                                                                                                : Way::KeyForPreferred;
+                                                                                               : Way::KeyForPreferred;
         return choice;
     }
     choice.record = std::make_shared<NetProperties>();

@@ -22,8 +22,7 @@ DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent)
 {
 }
 
-void DesktopNotifier::notify(const QString &summary, const QString &body, const QString &icon,
-                             const QString &category)
+void DesktopNotifier::notify(const QString &summary, const QString &body, const QString &icon, const QString &category)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

@@ -149,8 +149,8 @@ void NetworkMenuSection::rebuild()
     };
 
     if (m_scanning || (m_scanned && m_shown.empty())) {
-        auto *line = new QAction(m_localize(m_scanning ? QStringLiteral("ScanningStr") : QStringLiteral("NoNetworksStr")),
-                                 m_menu);
+        auto *line = new QAction(
+            m_localize(m_scanning ? QStringLiteral("ScanningStr") : QStringLiteral("NoNetworksStr")), m_menu);
         line->setEnabled(false);
         add(line);
         m_stateLine = line;

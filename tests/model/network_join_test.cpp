@@ -70,7 +70,8 @@ std::string hexOf(const char *text)
 
 TEST(NetworkJoinChoice, DecidesFromTheFirstRecordOfTheName)
 {
-    const PreferredNetworks::List list = {record("Harbour", PrivacyWEP, "0a1b2c3d4e"), record("Lighthouse", PrivacyNONE),
+    const PreferredNetworks::List list = {record("Harbour", PrivacyWEP, "0a1b2c3d4e"),
+                                          record("Lighthouse", PrivacyNONE),
                                           record("Lighthouse", PrivacyWEP, "0a1b2c3d4e"), record("Pier", PrivacyNONE)};
     const struct {
         const char *name;

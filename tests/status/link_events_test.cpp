@@ -58,10 +58,10 @@ void LinkEventsTest::transitionsOnce_data()
                                          << QStringList{"joined Harbour", "", ""};
     QTest::newRow("start unjoined says nothing") << QStringList{"-", "-"} << QStringList{"", ""};
     QTest::newRow("lost and back") << QStringList{"Harbour", "-", "-", "Harbour", "-"}
-                                   << QStringList{"joined Harbour", "lost Harbour", "", "joined Harbour", "lost Harbour"};
-    QTest::newRow("wrong key instead of joined")
-        << QStringList{"Lighthouse!", "Lighthouse!", "-"}
-        << QStringList{"no decryption Lighthouse", "", "lost Lighthouse"};
+                                   << QStringList{"joined Harbour", "lost Harbour", "", "joined Harbour",
+                                                  "lost Harbour"};
+    QTest::newRow("wrong key instead of joined") << QStringList{"Lighthouse!", "Lighthouse!", "-"}
+                                                 << QStringList{"no decryption Lighthouse", "", "lost Lighthouse"};
     QTest::newRow("key goes bad, then good again")
         << QStringList{"Lighthouse", "Lighthouse!", "Lighthouse!", "Lighthouse"}
         << QStringList{"joined Lighthouse", "no decryption Lighthouse", "", "joined Lighthouse"};

@@ -45,9 +45,10 @@ QString writeScenario(const QString &dir, const QList<Air> &air)
     int n = 0;
     for (const Air &a : air) {
         QJsonObject net{{"ssid", a.name},
-                        {"bssid", QStringLiteral("02:00:00:00:%1:%2")
-                                      .arg(n / 256, 2, 16, QLatin1Char('0'))
-                                      .arg(n % 256, 2, 16, QLatin1Char('0'))},
+                        {"bssid",
+                         QStringLiteral("02:00:00:00:%1:%2")
+                             .arg(n / 256, 2, 16, QLatin1Char('0'))
+                             .arg(n % 256, 2, 16, QLatin1Char('0'))},
                         {"channel", 1 + n % 11},
                         {"rssi", a.rssi},
                         {"mode", "infrastructure"}};
@@ -385,14 +386,14 @@ void StatusNetworksTest::choosingJoinsAsThePaneConnectDoes_data()
     QTest::addColumn<QString>("keySent");  // "" for none
     QTest::addColumn<QStringList>("storedAfter");
     QTest::addColumn<bool>("sheet");
-    QTest::newRow("open, not preferred") << QStringList{"Lighthouse=0a1b2c3d4e"} << "Harbour" << ""
-                                         << QStringList{"Harbour", "Lighthouse"} << false;
+    QTest::newRow("open, not preferred") << QStringList{"Lighthouse=0a1b2c3d4e"} << "Harbour"
+                                         << "" << QStringList{"Harbour", "Lighthouse"} << false;
     QTest::newRow("preferred WEP with its key") << QStringList{"Harbour", "Lighthouse=0a1b2c3d4e"} << "Lighthouse"
                                                 << "0a1b2c3d4e" << QStringList{"Lighthouse", "Harbour"} << false;
-    QTest::newRow("WEP, no key known") << QStringList{"Harbour"} << "Lighthouse" << ""
-                                       << QStringList{"Harbour"} << true;
-    QTest::newRow("preferred without WEP, WEP in range")
-        << QStringList{"Lighthouse"} << "Lighthouse" << "" << QStringList{"Lighthouse"} << true;
+    QTest::newRow("WEP, no key known") << QStringList{"Harbour"} << "Lighthouse"
+                                       << "" << QStringList{"Harbour"} << true;
+    QTest::newRow("preferred without WEP, WEP in range") << QStringList{"Lighthouse"} << "Lighthouse"
+                                                         << "" << QStringList{"Lighthouse"} << true;
 }
 
 void StatusNetworksTest::choosingJoinsAsThePaneConnectDoes()
@@ -437,8 +438,9 @@ void StatusNetworksTest::choosingJoinsAsThePaneConnectDoes()
         QTRY_VERIFY(in.exists() && in.size() > 0);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QStringList fields = QString::fromLocal8Bit(in.readAll()).trimmed().split(QLatin1Char('\t'));
-        QCOMPARE(fields.mid(3), (QStringList{QStringLiteral("--reveal=network:") + chosen,
-                                             QStringLiteral("/panes/Velto Adaptor.prefPane")}));
+        QCOMPARE(fields.mid(3),
+                 (QStringList{QStringLiteral("--reveal=network:") + chosen,
+                              QStringLiteral("/panes/Velto Adaptor.prefPane")}));
         return;
     }
     QCOMPARE(sent, QStringList{hexOf(chosen)});
