@@ -71,6 +71,20 @@ void CVNVeltoPrefPane::connectPanels()
             &AvailableNetsPanel::disableConnect);
     connect(m_available.get(), &AvailableNetsPanel::connectRequested, m_preferred.get(),
             &PreferredNetsPanel::connectToAvailableNet);
+    connect(m_available.get(), &AvailableNetsPanel::networkRevealed, this,
+            [this](const std::shared_ptr<const ScanInfo> &entry) {
+                // An open sheet is the user's: no second one over it.
+                if (m_sheet && !m_sheet->isVisible())
+                    m_preferred->askForMissingKey(entry);
+            });
+    connect(this, &PreferencePane::revealRequested, this, &CVNVeltoPrefPane::revealAnchor);
+}
+
+void CVNVeltoPrefPane::revealAnchor(const QString &anchor)
+{
+    const QString network = QStringLiteral("network:");
+    if (anchor.startsWith(network) && m_view)
+        m_available->revealNetwork(anchor.mid(network.size()));
 }
 
 QWidget *CVNVeltoPrefPane::createMainView()

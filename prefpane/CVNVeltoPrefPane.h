@@ -35,6 +35,10 @@ class VeltoAdaptorPane;
 /// information and settings, the networks in range, the preferred networks
 /// (in a drawer, reorderable by dragging) and the network properties sheet.
 ///
+/// Anchors (reveal()): "network:NAME" selects the network NAME in range and,
+/// when its WEP key is not known, opens the properties sheet for it as
+/// Connect does; the tray item asks for it so.
+///
 /// The host constructs it, asks for mainView(), calls didSelect() when the
 /// view has become visible and willUnselect() before it is hidden. The
 /// status tick and the scan timers run on the main event loop; the driver is
@@ -164,6 +168,7 @@ protected:
 
 private:
     void connectPanels();
+    void revealAnchor(const QString &anchor);
     void connectSheet();
     void showAttached(const NicSnapshot &card);
     void showUnattached();
