@@ -14,7 +14,8 @@ CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hos
     m_settings(std::make_unique<AdaptorSettingsPanel>(*m_driver, m_ui.get(), statusAreaReport())),
     m_available(std::make_unique<AvailableNetsPanel>(*m_driver, m_ui.get())),
     m_preferred(std::make_unique<PreferredNetsPanel>(
-        *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport()))
+        *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport())),
+    m_notifications(std::make_unique<NotificationsOption>())
 {
     connectPanels();
 }
@@ -97,6 +98,7 @@ QWidget *CVNVeltoPrefPane::createMainView()
     m_settings->wireView();
     m_available->wireView();
     m_preferred->wireView();
+    m_notifications->wireView(m_ui->layMainColumn);
     connect(m_ui->m_btnShowPreferredNets, &QPushButton::clicked, this, &CVNVeltoPrefPane::togglePreferredNetworkDrawer);
     connectSheet();
     return view;
@@ -151,6 +153,7 @@ void CVNVeltoPrefPane::didSelect()
     m_preferred->reloadForSelection();
     m_sheet->loadPopups();
     m_settings->resetSettings();
+    m_notifications->reload();
     // Unattached until the attach succeeds, which shows the card's settings
     // and status and starts a scan; the networks in range are scanned anew
     // after it in any case. The first status is reported when that is

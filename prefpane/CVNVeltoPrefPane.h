@@ -4,6 +4,7 @@
 #include "AvailableNetsPanel.h"
 #include "CurrentStatusPanel.h"
 #include "NetPropertiesSheet.h"
+#include "NotificationsOption.h"
 #include "PaneCommon.h"
 #include "PaneDriver.h"
 #include "PreferredNetsModel.h"
@@ -50,7 +51,8 @@ class VeltoAdaptorPane;
 /// object per panel, and passes what one panel has to tell another
 /// (CVNVeltoPrefPane.cpp); the panels own their state and their controls'
 /// behaviour: CurrentStatusPanel, AdaptorSettingsPanel, AvailableNetsPanel,
-/// PreferredNetsPanel and NetPropertiesSheet. Its actions are theirs.
+/// PreferredNetsPanel and NetPropertiesSheet (and NotificationsOption, the
+/// tray item's notifications switch). Its actions are theirs.
 class CVNVeltoPrefPane : public velto::PreferencePane {
     Q_OBJECT
 public:
@@ -190,6 +192,7 @@ private:
     std::unique_ptr<AdaptorSettingsPanel> m_settings;
     std::unique_ptr<AvailableNetsPanel> m_available;
     std::unique_ptr<PreferredNetsPanel> m_preferred;
+    std::unique_ptr<NotificationsOption> m_notifications;
     QPointer<NetPropertiesSheet> m_sheet;  // a child of the view
     bool m_firstStatusPending = false;
 };

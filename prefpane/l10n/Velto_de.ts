@@ -151,5 +151,9 @@
         <source>ScanBusyName</source>
         <translation>Suche nach Netzwerken</translation>
     </message>
+    <message>
+        <source>NotificationsOption</source>
+        <translation>Desktop-Benachrichtigungen des Statussymbols anzeigen</translation>
+    </message>
 </context>
 </TS>

@@ -151,5 +151,9 @@
         <source>ScanBusyName</source>
         <translation>Scanning for networks</translation>
     </message>
+    <message>
+        <source>NotificationsOption</source>
+        <translation>Show desktop notifications of the tray item</translation>
+    </message>
 </context>
 </TS>

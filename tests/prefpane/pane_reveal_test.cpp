@@ -46,11 +46,16 @@ void TestPaneReveal::revealSelectsAndAsksForAMissingKey_data()
     QTest::addColumn<QString>("preferred");  // "", "open" or "key": how "Lighthouse" is stored
     QTest::addColumn<QString>("revealed");
     QTest::addColumn<bool>("sheet");
-    QTest::newRow("WEP, not preferred") << "" << "Lighthouse" << true;
-    QTest::newRow("WEP, preferred without key") << "open" << "Lighthouse" << true;
-    QTest::newRow("WEP, preferred with key") << "key" << "Lighthouse" << false;
-    QTest::newRow("open network") << "" << "Harbour" << false;
-    QTest::newRow("not in range") << "" << "Nowhere" << false;
+    QTest::newRow("WEP, not preferred") << ""
+                                        << "Lighthouse" << true;
+    QTest::newRow("WEP, preferred without key") << "open"
+                                                << "Lighthouse" << true;
+    QTest::newRow("WEP, preferred with key") << "key"
+                                             << "Lighthouse" << false;
+    QTest::newRow("open network") << ""
+                                  << "Harbour" << false;
+    QTest::newRow("not in range") << ""
+                                  << "Nowhere" << false;
 }
 
 void TestPaneReveal::revealSelectsAndAsksForAMissingKey()
