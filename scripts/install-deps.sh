@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   libplist-dev libgtest-dev libbenchmark-dev
   xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
+  dunst dbus-daemon dbus-bin
 )
 missing=()
 for p in "${packages[@]}"; do
