@@ -1,7 +1,7 @@
 # Shared by the tray's end-to-end scripts (sourced, not run): a bounded run,
 # the build's programs, a virtual X server, the simulated adaptor and the
 # tray host trayer, and the steps on the tray icon. The sourcing script sets
-# `name` (for messages), `args` (its own arguments), `build` and `screen`
+# `name` (for messages), `args` (its own arguments), `build`, `out` and `screen`
 # (Xvfb's WxH) first.
 
 # The whole run is bounded: the script runs again under timeout.
@@ -39,7 +39,8 @@ trap cleanup EXIT
 
 step() { echo "$name: $*"; }
 fail() {
-    import -display "$DISPLAY" -window root "$work/../velto-e2e-fail.png" 2>/dev/null || true
+    # What the screen showed, for the one who reads the failure.
+    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$out/failure.png" 2>/dev/null || true
     echo "$name: FAILED: $*" >&2
     for log in "$work"/*.log; do echo "--- $(basename "$log")" >&2; tail -n 20 "$log" >&2; done
     exit 1
