@@ -3,15 +3,15 @@
 // Shows one preference pane bundle in a window; with no bundle, the installed
 // adaptor pane. --reveal asks the pane to show one of its parts (the adaptor
 // pane: "network:NAME", the network NAME in range and, when its WEP key is
-// not known, the properties sheet for it), also in a host already running. Exit status: 0 done, 1 the pane could not be
-// opened or no display, 2 usage.
+// not known, the properties sheet for it), also in a host already running.
+// Exit status: 0 done, 1 the pane could not be opened or no display, 2 usage.
 #include "InstanceGuard.h"
 #include "PaneHostWindow.h"
-#include "UnixSignalWatcher.h"
 
 #include <velto/LoopLatencyMonitor.h>
 #include <velto/PrefPaneLocations.h>
 #include <velto/PreferencePane.h>
+#include <velto/UnixSignalWatcher.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

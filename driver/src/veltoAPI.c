@@ -490,8 +490,9 @@ static status_t GetScanResults(VeltoDeviceContext *context)
     status_t status = IOConnectMethodScalarIScalarO(context->dataPort, kVeltoMethodGetScanListSize, 0, 1, &size);
     if (status != Status_Success)
         return status;
+    /* A crowded place: the networks that fit are better than none. */
     if (size > kVeltoMaxScanListBytes)
-        return Status_Success;
+        size = kVeltoMaxScanListBytes;
     NDIS_802_11_BSSID_LIST *list = calloc(1, size < sizeof(uint32_t) ? sizeof(uint32_t) : size);
     if (!list)
         return Status_Success;

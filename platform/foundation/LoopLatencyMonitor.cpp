@@ -1,6 +1,10 @@
 #include "velto/LoopLatencyMonitor.h"
 
-#include <QSaveFile>
+#include <QFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velto {
 
@@ -17,6 +21,7 @@ LoopLatencyMonitor *LoopLatencyMonitor::installFromEnvironment(QObject *parent)
 
 LoopLatencyMonitor::LoopLatencyMonitor(const QString &path, QObject *parent) : QObject(parent), m_path(path)
 {
+    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kIntervalMs);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
@@ -27,13 +32,18 @@ LoopLatencyMonitor::LoopLatencyMonitor(const QString &path, QObject *parent) : Q
 LoopLatencyMonitor::~LoopLatencyMonitor()
 {
     write();
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void LoopLatencyMonitor::tick()
 {
     const qint64 now = m_clock.elapsed();
-    if (m_last >= 0)
+    if (m_last >= 0) {
         m_maxBlockedMs = qMax(m_maxBlockedMs, now - m_last - kIntervalMs);
+        if (m_ready)
+            m_maxBlockedAfterReadyMs = qMax(m_maxBlockedAfterReadyMs, now - m_last - kIntervalMs);
+    }
     m_last = now;
     ++m_ticks;
     if (m_lastWrite < 0 || now - m_lastWrite >= kWriteEveryMs) {
@@ -50,16 +60,16 @@ void LoopLatencyMonitor::setReady()
 
 void LoopLatencyMonitor::write()
 {
-    // A reader never sees half a file: it is replaced whole.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (m_fd < 0)
         return;
-    file.write(QStringLiteral("max_blocked_ms %1\nticks %2\nready %3\n")
-                   .arg(m_maxBlockedMs)
-                   .arg(m_ticks)
-                   .arg(m_ready ? 1 : 0)
-                   .toUtf8());
-    file.commit();
+    // Fixed widths: every write covers the whole of the previous one.
+    char text[160];
+    const int length = std::snprintf(
+        text, sizeof text, "max_blocked_ms %12lld\nticks %12lld\nready %d\nmax_blocked_after_ready_ms %12lld\n",
+        static_cast<long long>(m_maxBlockedMs), static_cast<long long>(m_ticks), m_ready ? 1 : 0,
+        static_cast<long long>(m_maxBlockedAfterReadyMs));
+    if (length > 0) [[maybe_unused]]
+        const ssize_t written = ::pwrite(m_fd, text, size_t(length), 0);
 }
 
 }  // namespace velto

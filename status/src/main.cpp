@@ -7,6 +7,7 @@
 
 #include "velto/LoopLatencyMonitor.h"
 #include "velto/SystemLog.h"
+#include "velto/UnixSignalWatcher.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -23,6 +24,10 @@ int main(int argc, char *argv[])
         velto::systemLog(QStringLiteral("Cannot guard against a second tray item: ") + instance.errorString());
     QObject::connect(&instance, &StatusInstance::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     StatusController controller;
+    // The session's end (SIGTERM, SIGINT, SIGHUP) is a quit like the menu's:
+    // the worker ends its call in flight and the tray item goes cleanly.
+    velto::UnixSignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &velto::UnixSignalWatcher::received, &app, &QCoreApplication::quit);
     // The exit status tells the launcher why the tray item ended.
     QObject::connect(&controller, &StatusController::terminateRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);

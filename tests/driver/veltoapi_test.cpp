@@ -392,23 +392,36 @@ protected:
     }
 };
 
-TEST_F(RawListTest, SizeLimitIs5120Bytes)
+// A crowded place: every network up to what one transfer carries, and the
+// whole items that fit beyond it, in one fetch; never an empty list.
+TEST_F(RawListTest, LongListsKeepTheNetworksThatFit)
 {
-    std::vector<uint8_t> tooBig(5121, 0);
-    scanRaw(tooBig);
-    uint32_t count = 0;
-    EXPECT_EQ(GetScanItemCount(&ctx, &count), Status_NoScanResults);
-    EXPECT_TRUE(ctx.scanStarted);
-    EXPECT_EQ(GetScanItemCount(&ctx, &count), Status_NoScanResults);
-    // Asked again, never fetched.
-    EXPECT_EQ(methodsCalled(sim), (std::vector<uint32_t>{kVeltoMethodGetScanListSize, kVeltoMethodGetScanListSize}));
-
-    std::vector<ItemSpec> items(49, ItemSpec{"n", 1, 1});
-    auto full = bssidList(49, items);
-    full.resize(5120, 0);
-    scanRaw(full);
-    ASSERT_EQ(GetScanItemCount(&ctx, &count), Status_Success);
-    EXPECT_EQ(count, 49u);
+    const struct {
+        uint32_t items;
+        uint32_t kept;
+    } cases[] = {
+        {60, 60},  // a block of flats: over the old 5 120-byte limit
+        {250, 250},  {630, 630},  // 65 524 bytes: the most that fits
+        {631, 630},  // 12 bytes over: the last item is cut off
+        {2000, 630},  // a list far beyond one transfer
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.items);
+        std::vector<ItemSpec> items;
+        for (uint32_t i = 0; i < c.items; ++i)
+            items.push_back({"net" + std::to_string(i), uint8_t(i), uint32_t(3 + std::to_string(i).size())});
+        scanRaw(bssidList(c.items, items));
+        uint32_t count = 0;
+        ASSERT_EQ(GetScanItemCount(&ctx, &count), Status_Success);
+        EXPECT_EQ(count, c.kept);
+        EXPECT_FALSE(ctx.scanStarted);
+        EXPECT_EQ(methodsCalled(sim), (std::vector<uint32_t>{kVeltoMethodGetScanListSize, kVeltoMethodGetScanList}));
+        uint8_t ssid[33] = {};
+        size_t length = 0;
+        ASSERT_EQ(GetScanItemSSID(&ctx, count - 1, ssid, &length), Status_Success);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(ssid), length), "net" + std::to_string(c.kept - 1));
+        EXPECT_EQ(GetScanItemSSID(&ctx, count, ssid, &length), Status_InvalidItemIndex);
+    }
 }
 
 TEST_F(RawListTest, ItemsAreReadAtTheirFixedOffsets)

@@ -30,6 +30,10 @@
 
 namespace pane_test {
 
+// Longest a 20 ms timer may wait while the driver works: the interface
+// thread never waits on a call.
+constexpr qint64 kLiveLoopMs = 20 + 50;
+
 // Measures how long the event loop keeps a 20 ms timer waiting: the
 // longest time between two of its beats while the watch runs.
 class LoopWatch {

@@ -20,6 +20,8 @@
 #include <QTimer>
 
 using pane_test::Harness;
+using pane_test::kLiveLoopMs;
+using pane_test::LoopWatch;
 using pane_test::Options;
 
 namespace {
@@ -153,6 +155,8 @@ private slots:
     void connectFailuresAreSaid_data();
     void connectFailuresAreSaid();
     void scanShowsItRuns();
+    void crowdedPlaceFillsTheTable_data();
+    void crowdedPlaceFillsTheTable();
 };
 
 void TestPaneNetworks::connectNewOpenNetwork()
@@ -832,3 +836,32 @@ void TestPaneNetworks::scanShowsItRuns()
 
 QTEST_MAIN(TestPaneNetworks)
 #include "pane_networks_test.moc"
+
+void TestPaneNetworks::crowdedPlaceFillsTheTable_data()
+{
+    QTest::addColumn<int>("networks");
+    QTest::newRow("60: beyond the old list limit") << 60;
+    QTest::newRow("250: a station") << 250;
+}
+
+// Every network in range is listed, and the loop stays live while the
+// table fills.
+void TestPaneNetworks::crowdedPlaceFillsTheTable()
+{
+    QFETCH(int, networks);
+    QTemporaryDir dir;
+    Options options;
+    options.select = false;
+    options.scenario = velto::test::writeCrowdedScenario(dir.path().toStdString(), networks);
+    Harness h(options);
+    QVERIFY(h.ok());
+    LoopWatch watch;
+    QVERIFY(h.select());
+    QTRY_COMPARE_WITH_TIMEOUT(h.rows("m_tblvAvailableNets"), networks, 8000);
+    QVERIFY(h.settle());
+    QVERIFY2(watch.longestGapMs() < kLiveLoopMs, qPrintable(QString::number(watch.longestGapMs())));
+    QStringList names;
+    for (int r = 0; r < networks; ++r)
+        names << h.cell("m_tblvAvailableNets", r);
+    QVERIFY(names.contains(QStringLiteral("Flat %1").arg(networks)));
+}

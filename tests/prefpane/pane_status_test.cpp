@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 using pane_test::Harness;
+using pane_test::kLiveLoopMs;
 using pane_test::LoopWatch;
 using pane_test::Options;
 
@@ -83,9 +84,6 @@ void delayMethods(Harness &h, std::initializer_list<uint32_t> methods, int ms = 
 
 // The methods of a status tick, and of the card's settings read by Apply.
 const std::initializer_list<uint32_t> kTickMethods{43, 11, 31, 5, 34, 15, 37, 29, 25, 27, 19, 9, 38};
-// Longest a 20 ms timer may wait while the driver works: the interface
-// thread never waits on a call.
-constexpr qint64 kLiveLoopMs = 20 + 50;
 
 // Waits until no host scan is pending, so that status ticks run, and its
 // results are shown.

@@ -150,7 +150,7 @@ TEST(Load, ManyClientsAtOnceLoseNoCall)
     EXPECT_EQ(total.failed, 0);
     EXPECT_EQ(total.wrong, 0);
     const int statusEnd = status.stop();
-    EXPECT_TRUE(WIFSIGNALED(statusEnd) && WTERMSIG(statusEnd) == SIGTERM) << "VeltoStatus wait status " << statusEnd;
+    EXPECT_TRUE(WIFEXITED(statusEnd) && WEXITSTATUS(statusEnd) == 0) << "VeltoStatus wait status " << statusEnd;
 }
 
 }  // namespace

@@ -575,7 +575,42 @@ TEST(BadInput, ProgramsStartWithDamagedPreferencesFiles)
         const int paneStatus = pane.stop();
         EXPECT_TRUE(WIFEXITED(paneStatus) && WEXITSTATUS(paneStatus) == 0) << logTail(dir.file("pane.log"));
         const int statusStatus = status.stop();
-        EXPECT_TRUE(WIFSIGNALED(statusStatus) && WTERMSIG(statusStatus) == SIGTERM) << logTail(dir.file("status.log"));
+        EXPECT_TRUE(WIFEXITED(statusStatus) && WEXITSTATUS(statusStatus) == 0) << logTail(dir.file("status.log"));
+    }
+}
+
+// SIGTERM is a quit like the menu's, even while a tick waits on a slow
+// driver: VeltoStatus ends within one call bound, exit status 0, with no
+// leak report (under LeakSanitizer a leak makes the exit status non-zero).
+TEST(Quit, SigtermEndsVeltoStatusWithinACallBoundWhileACallIsInFlight)
+{
+    // The reads of a status tick.
+    const uint32_t kTickMethods[] = {43, 11, 31, 5, 34, 15, 37, 29, 25, 27, 19, 9, 38, 42, 36, 40, 41};
+    SimDaemon sim(demoScenarioPath());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        auto env = guiEnv(dir);
+        env["VELTO_LOOP_LATENCY_FILE"] = dir.file("status.latency");
+        Program status({VELTO_STATUS_PATH}, env, dir.file("status.log"));
+        ASSERT_TRUE(waitUntil([&] { return readLoopLatency(dir.file("status.latency")).ready; }, 15000))
+            << logTail(dir.file("status.log"));
+        // Every read of a tick takes 450 ms: a tick lasts seconds, so a call
+        // is in flight almost all the time; the calls log says when.
+        for (const uint32_t method : kTickMethods)
+            sim.ctlOk({"set", "delay", std::to_string(method), "450"});
+        sim.resetCalls();
+        ASSERT_TRUE(waitUntil([&] { return !sim.calls().empty(); }, 3000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 100 * round));
+        const auto signalled = Clock::now();
+        const int statusEnd = status.stop(5000);
+        const double quitMs = msSince(signalled);
+        std::printf("SIGTERM with a call in flight: VeltoStatus ended after %.0f ms\n", quitMs);
+        EXPECT_TRUE(WIFEXITED(statusEnd) && WEXITSTATUS(statusEnd) == 0) << "wait status " << statusEnd << "\n"
+                                                                         << logTail(dir.file("status.log"));
+        EXPECT_LT(quitMs, 500 + 400);  // one call bound, and the exit itself
+        for (const uint32_t method : kTickMethods)
+            sim.ctlOk({"set", "delay", std::to_string(method), "0"});
     }
 }
 

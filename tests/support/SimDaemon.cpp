@@ -2,6 +2,7 @@
 
 #include <velto/iokit_wire.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -155,6 +156,23 @@ FailureHooks setFailureHooks(const FailureHooks &next)
 std::string demoScenarioPath()
 {
     return VELTO_SIM_DEMO_SCENARIO;
+}
+
+std::string writeCrowdedScenario(const std::string &dir, int networks)
+{
+    std::string json = R"({"card": {"mac": "00:0a:95:5e:71:02"}, "networks": [)";
+    char entry[256];
+    for (int i = 0; i < networks; ++i) {
+        std::snprintf(entry, sizeof entry,
+                      R"(%s{"ssid": "Flat %d", "bssid": "00:40:96:%02x:%02x:01", "channel": %d, "rssi": %d%s})",
+                      i ? ", " : "", i + 1, (i >> 8) & 0xff, i & 0xff, 1 + i % 11,
+                      -30 - (i * 60) / std::max(networks, 1), i % 3 == 2 ? R"(, "wepKey": "0a1b2c3d4e")" : "");
+        json += entry;
+    }
+    json += "]}\n";
+    const std::string path = dir + "/crowded-" + std::to_string(networks) + ".json";
+    std::ofstream(path) << json;
+    return path;
 }
 
 SimDaemon::SimDaemon(const std::string &scenario, bool unplugged) : scenario_(scenario), unplugged_(unplugged)

@@ -91,6 +91,12 @@ private:
 // "Harbour" (open), "Lighthouse" (WEP, key 0a1b2c3d4e) and "Deckchair" (ad hoc).
 std::string demoScenarioPath();
 
+// Writes a scenario with `networks` networks in range (at most 256) into
+// folder `dir` and returns its path: "Flat 1", "Flat 2", ... with signals
+// from strong to weak, every third one WEP (key 0a1b2c3d4e), on channels 1
+// to 11. A crowded place, such as a block of flats or a station.
+std::string writeCrowdedScenario(const std::string &dir, int networks);
+
 }  // namespace velto::test
 
 #endif

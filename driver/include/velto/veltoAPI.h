@@ -117,8 +117,10 @@ typedef struct {
     NDIS_WLAN_BSSID Bssid[1];
 } NDIS_802_11_BSSID_LIST;
 
-/* Largest scan list accepted from the driver (49 items). */
-#define kVeltoMaxScanListBytes 5120
+/* Largest scan list fetched from the driver: what one transfer carries (630
+ * items). A longer list is fetched up to this size and keeps the whole items
+ * that fit. */
+#define kVeltoMaxScanListBytes 65536
 /* Capacity, in entries, that GetAllowedChannelList lends the driver; the
  * caller's channelList must hold at least this many. */
 #define kVeltoMaxAllowedChannels 52

@@ -1,4 +1,4 @@
-#include "UnixSignalWatcher.h"
+#include "velto/UnixSignalWatcher.h"
 
 #include <QSocketNotifier>
 
