@@ -19,18 +19,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QSignalSpy>
-#include <QDir>
 
 #include <csignal>
 #include <cstdio>
@@ -51,9 +51,8 @@ public:
     LoopWatch()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestMs = std::max(m_longestMs, m_clock.restart() - kWatchIntervalMs);
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longestMs = std::max(m_longestMs, m_clock.restart() - kWatchIntervalMs); });
         m_clock.start();
         m_timer.start(kWatchIntervalMs);
     }
@@ -191,7 +190,8 @@ void measureRun(Run run, const QString &statusProgram, int seconds)
     const auto started = [&] {
         const auto values = readLatency(latency);
         return values.value(QStringLiteral("ready")) == 1 ||
-            (values.value(QStringLiteral("ticks")) > 0 && !values.contains(QStringLiteral("max_blocked_after_ready_ms")));
+            (values.value(QStringLiteral("ticks")) > 0 &&
+             !values.contains(QStringLiteral("max_blocked_after_ready_ms")));
     };
     if (!waitFor(started, 15000)) {
         std::printf("  %-36s VeltoStatus did not finish its start-up\n", runName(run));
@@ -236,8 +236,8 @@ void measureRun(Run run, const QString &statusProgram, int seconds)
     }
     // An older build tells only the block since its loop started.
     const auto values = readLatency(latency);
-    const qint64 statusBlock = values.value(QStringLiteral("max_blocked_after_ready_ms"),
-                                            values.value(QStringLiteral("max_blocked_ms"), -1));
+    const qint64 statusBlock =
+        values.value(QStringLiteral("max_blocked_after_ready_ms"), values.value(QStringLiteral("max_blocked_ms"), -1));
     const qint64 paneBlock = paneWatch.longestMs();
     if (run == Run::Stopped)
         sim.kill(SIGCONT);

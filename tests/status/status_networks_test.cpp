@@ -8,7 +8,6 @@
 
 #include "SimDaemon.h"
 
-#include <velto/veltoAPI.h>
 #include <velto/veltoMethods.h>
 
 #include "velto/PreferredNetworks.h"
@@ -298,8 +297,7 @@ void StatusNetworksTest::openingNeverWaitsForTheDriver()
 void StatusNetworksTest::crowdedPlaceKeepsTenStrongestInTheMenu()
 {
     // 38 networks, given weakest first; "Twin" twice (the stronger counts),
-    // "Fish & Chips" with a mnemonic sign. As many as the driver library
-    // takes in one scan list.
+    // "Fish & Chips" with a mnemonic sign.
     QList<Air> air;
     QStringList strongestFirst{QStringLiteral("Twin"), QStringLiteral("Fish & Chips")};
     for (int i = 0; i < 35; ++i)
@@ -307,7 +305,6 @@ void StatusNetworksTest::crowdedPlaceKeepsTenStrongestInTheMenu()
     for (int i = 35; i >= 0; --i)
         air << Air{strongestFirst[i + 1], -41 - i, i % 3 == 0};
     air << Air{QStringLiteral("Twin"), -95} << Air{QStringLiteral("Twin"), -40};
-    QVERIFY(4 + 104 * air.size() <= kVeltoMaxScanListBytes);
     startSim(writeScenario(home->path(), air));
     start(fast());
     openAndWaitForNetworks();
@@ -337,11 +334,18 @@ void StatusNetworksTest::crowdedPlaceKeepsTenStrongestInTheMenu()
 // ten networks, the other 190 in the submenu.
 void StatusNetworksTest::twoHundredNetworks()
 {
-    if (4 + 104 * 200 > kVeltoMaxScanListBytes)
-        QSKIP("the driver library takes at most kVeltoMaxScanListBytes of scan list, fewer than 200 items");
     startSim(QStringLiteral(VELTO_CROWDED_SCENARIO));
     start(fast());
+    // The event loop keeps turning while the list arrives and fills the menu.
+    QElapsedTimer beat;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, beat.restart()); });
+    beat.start();
+    ticker.start(20);
     openAndWaitForNetworks();
+    ticker.stop();
+    QVERIFY2(longestGap < 500, qPrintable(QStringLiteral("event loop held for %1 ms").arg(longestGap)));
     QCOMPARE(ctl->networkSection()->shown().size(), size_t(200));
     QCOMPARE(menuNames().size(), qsizetype(NetworkMenuSection::kInMenu));
     QCOMPARE(moreNames().size(), qsizetype(190));

@@ -102,10 +102,10 @@ void TrayNotificationsTest::initTestCase()
     }
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    const QString display = startHelper(m_xvfb, QStringLiteral("Xvfb"),
-                                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
+    const QString display =
+        startHelper(m_xvfb, QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("320x240x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY2(!display.isEmpty(), "Xvfb did not start");
     m_env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
     const QString bus =
@@ -191,14 +191,20 @@ QList<Shown> TrayNotificationsTest::shown()
         return ctl.readAllStandardOutput();
     };
     run({QStringLiteral("close-all")});
-    const QJsonArray history =
-        QJsonDocument::fromJson(run({QStringLiteral("history")})).object().value(QLatin1String("data")).toArray().at(0).toArray();
+    const QJsonArray history = QJsonDocument::fromJson(run({QStringLiteral("history")}))
+                                   .object()
+                                   .value(QLatin1String("data"))
+                                   .toArray()
+                                   .at(0)
+                                   .toArray();
     QList<Shown> out;
     for (const QJsonValue &v : history) {
         const QJsonObject n = v.toObject();
-        auto field = [&](const char *key) { return n.value(QLatin1String(key)).toObject().value(QLatin1String("data")); };
-        out.append({field("appname").toString(), field("summary").toString(), field("body").toString(),
-                    field("id").toInt()});
+        auto field = [&](const char *key) {
+            return n.value(QLatin1String(key)).toObject().value(QLatin1String("data"));
+        };
+        out.append(
+            {field("appname").toString(), field("summary").toString(), field("body").toString(), field("id").toInt()});
     }
     std::sort(out.begin(), out.end(), [](const Shown &a, const Shown &b) { return a.id < b.id; });
     return out;
