@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 
 #include <algorithm>
 #include <utility>
@@ -36,6 +37,18 @@ void drawNetworkIcon(QPainter &p, int bars, bool locked)
         p.fillRect(QRect(12, 7, 3, 1), metal);
     }
 }
+
+// A menu that scrolls when it is taller than the screen, whatever the style.
+class ScrollingMenuStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 }  // namespace
 
@@ -160,6 +173,9 @@ void NetworkMenuSection::rebuild()
         add(makeItem(m_shown[i], m_menu));
     if (m_shown.size() > inMenu) {
         m_more = new QMenu(m_localize(QStringLiteral("MoreNetworksStr")), m_menu);
+        if (!m_scrollingStyle)
+            m_scrollingStyle = std::make_unique<ScrollingMenuStyle>();
+        m_more->setStyle(m_scrollingStyle.get());
         for (size_t i = inMenu; i < m_shown.size(); ++i)
             m_more->addAction(makeItem(m_shown[i], m_more));
         m_menu->insertMenu(before, m_more);

@@ -15,6 +15,7 @@
 
 class QAction;
 class QMenu;
+class QStyle;
 
 /// The networks in range in the tray menu: the items after the section's
 /// header item, one per network name (the strongest of those sharing it),
@@ -82,4 +83,7 @@ private:
     QPointer<QMenu> m_more;
     std::map<QAction *, std::shared_ptr<const ScanInfo>> m_entryOf;
     QHash<int, QIcon> m_icons;
+    // The submenu scrolls where a style would spread a long list over
+    // columns across the screen; outlives the submenu.
+    std::unique_ptr<QStyle> m_scrollingStyle;
 };

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -354,9 +355,14 @@ void StatusNetworksTest::twoHundredNetworks()
     QElapsedTimer clock;
     clock.start();
     open();
-    ctl->networkSection()->moreMenu()->popup(QPoint(200, 10));
-    QVERIFY(QTest::qWaitForWindowExposed(ctl->networkSection()->moreMenu()));
+    QMenu *more = ctl->networkSection()->moreMenu();
+    more->popup(QPoint(200, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(more));
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // One column that scrolls, within the screen, not columns across it.
+    const QRect screen = more->screen()->availableGeometry();
+    QVERIFY2(more->height() <= screen.height() && more->width() < screen.width() / 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(more->width()).arg(more->height())));
 }
 
 void StatusNetworksTest::joinedNetworkIsMarked()
