@@ -95,6 +95,7 @@ void NetworkMenuSection::setNetworks(const Entries &scanList)
         return a->name() < b->name();
     });
     m_scanned = true;
+    m_scanning = false;
     rebuild();
 }
 

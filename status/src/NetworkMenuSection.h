@@ -39,8 +39,8 @@ public:
     NetworkMenuSection(QMenu *menu, QAction *header, Localize localize, QObject *parent = nullptr);
     ~NetworkMenuSection() override;
 
-    /// A scan's results: the list anew (entries without a name are left
-    /// out: they cannot be joined by name).
+    /// A scan's results: the list anew, and the scan is over (entries
+    /// without a name are left out: they cannot be joined by name).
     void setNetworks(const Entries &scanList);
     void setScanning(bool scanning);
     /// The network the card has joined, "" for none.

@@ -401,7 +401,6 @@ void StatusController::readMenuScan()
         [this](NetworkMenuSection::Entries list) {
             m_menuScanRunning = false;
             m_networkSection->setNetworks(list);
-            m_networkSection->setScanning(false);
             emit networksShown();
         });
 }
