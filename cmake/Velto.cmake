@@ -101,7 +101,7 @@ include(GoogleTest)
 set(_VELTO_QTEST_DISCOVERY "${CMAKE_CURRENT_LIST_DIR}/VeltoQtTestDiscovery.cmake")
 
 function(velto_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "velto_add_gtest(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -112,11 +112,12 @@ function(velto_add_gtest name)
   # (they may print addresses, which change from run to run).
   gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_TESTS
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_TYPES NO_PRETTY_VALUES)
-  _velto_case_properties(${name} LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT "${ARG_TIMEOUT}")
+  _velto_case_properties(${name} LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT "${ARG_TIMEOUT}"
+    RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
 endfunction()
 
 function(velto_add_qtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "velto_add_qtest(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -148,15 +149,16 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
-  _velto_case_properties(${name} LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" TIMEOUT "${ARG_TIMEOUT}")
+  _velto_case_properties(${name} LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" TIMEOUT "${ARG_TIMEOUT}"
+    RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
 endfunction()
 
 # Properties of every case of program `name`, set once ctest has the list of
 # its cases (${name}_TESTS, set by the discovery).
 function(_velto_case_properties name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "LABELS;ENVIRONMENT" ${ARGN})
   set(properties "")
-  foreach(property LABELS ENVIRONMENT TIMEOUT)
+  foreach(property LABELS ENVIRONMENT TIMEOUT RESOURCE_LOCK)
     if(NOT "${ARG_${property}}" STREQUAL "")
       string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
     endif()

@@ -110,8 +110,8 @@ bool WEPKey::setKeyWithString(const QString &text, WepKeyDisplayType displayType
     bytes.reserve(static_cast<size_t>(k));
     if (isHexType(displayType)) {
         for (int32_t i = 0; i < k; ++i) {
-            const int hi = hexValue(text[2 * i]);
-            const int lo = hexValue(text[2 * i + 1]);
+            const int hi = hexValue(text[2 * qsizetype(i)]);
+            const int lo = hexValue(text[2 * qsizetype(i) + 1]);
             if (hi < 0 || lo < 0) {
                 wipe(bytes);
                 return false;

@@ -7,8 +7,7 @@
 // Protocol: the newcomer sends "raise\n", or "reveal <anchor>\n" (the
 // anchor's UTF-8 in base64) to have a part of the pane shown as well; the
 // running host brings its window to the front and answers "raised\n".
-#ifndef VELTO_INSTANCEGUARD_H
-#define VELTO_INSTANCEGUARD_H
+#pragma once
 
 #include <QObject>
 #include <QString>
@@ -62,5 +61,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

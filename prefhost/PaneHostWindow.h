@@ -4,8 +4,7 @@
 // didSelect() runs once the window has become visible, willUnselect() before
 // it is hidden or closed, exactly once per showing. closePane() (also run by
 // the destructor) unselects, destroys the pane and unloads its plug-in.
-#ifndef VELTO_PANEHOSTWINDOW_H
-#define VELTO_PANEHOSTWINDOW_H
+#pragma once
 
 #include <velto/PaneLoader.h>
 
@@ -48,5 +47,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

@@ -134,16 +134,16 @@ struct KeyedArchiver::Impl {
     }
 };
 
-KeyedArchiver::KeyedArchiver() : d(std::make_unique<Impl>())
+KeyedArchiver::KeyedArchiver() : m_d(std::make_unique<Impl>())
 {
-    d->append(PlistPtr(plist_new_string(kNull)));
+    m_d->append(PlistPtr(plist_new_string(kNull)));
 }
 
 KeyedArchiver::~KeyedArchiver() = default;
 
 void KeyedArchiver::encodeInt(int32_t value, const char *key)
 {
-    d->set(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(value))));
+    m_d->set(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }
 
 void KeyedArchiver::encodeInt32(int32_t value, const char *key)
@@ -153,23 +153,23 @@ void KeyedArchiver::encodeInt32(int32_t value, const char *key)
 
 void KeyedArchiver::encodeString(const QString &value, const char *key)
 {
-    d->set(key, plist_new_uid(value.isNull() ? 0 : d->stringUid(value)));
+    m_d->set(key, plist_new_uid(value.isNull() ? 0 : m_d->stringUid(value)));
 }
 
 void KeyedArchiver::encodeNumberList(const std::vector<int32_t> *list, const char *key)
 {
-    d->set(key, plist_new_uid(list ? d->numberListUid(*list) : 0));
+    m_d->set(key, plist_new_uid(list ? m_d->numberListUid(*list) : 0));
 }
 
 void KeyedArchiver::encodeObjectList(const std::vector<const KeyedArchivable *> *list, const char *key)
 {
-    d->set(key, plist_new_uid(list ? d->recordListUid(*list, *this) : 0));
+    m_d->set(key, plist_new_uid(list ? m_d->recordListUid(*list, *this) : 0));
 }
 
 QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const KeyedArchivable *> &root, Format format)
 {
     KeyedArchiver coder;
-    const uint64_t rootUid = coder.d->recordListUid(root, coder);
+    const uint64_t rootUid = coder.m_d->recordListUid(root, coder);
 
     PlistPtr archive(plist_new_dict());
     plist_dict_set_item(archive.get(), kVersion, plist_new_uint(kVersionNumber));
@@ -178,7 +178,7 @@ QByteArray KeyedArchiver::archivedDataWithRootList(const std::vector<const Keyed
     plist_dict_set_item(top, kRoot, plist_new_uid(rootUid));
     plist_dict_set_item(archive.get(), kTop, top);
     plist_t objects = plist_new_array();
-    for (PlistPtr &node : coder.d->objects)
+    for (PlistPtr &node : coder.m_d->objects)
         plist_array_append_item(objects, node.release());  // now owned by the archive
     plist_dict_set_item(archive.get(), kObjects, objects);
 

@@ -289,7 +289,7 @@ struct KeyedUnarchiver::Impl {
     }
 };
 
-KeyedUnarchiver::KeyedUnarchiver(std::unique_ptr<Impl> impl) : d(std::move(impl))
+KeyedUnarchiver::KeyedUnarchiver(std::unique_ptr<Impl> impl) : m_d(std::move(impl))
 {
 }
 
@@ -334,22 +334,22 @@ std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::fromData(const QByteArray &dat
 
 bool KeyedUnarchiver::failed() const
 {
-    return d->failed;
+    return m_d->failed;
 }
 
 bool KeyedUnarchiver::containsValueForKey(const char *key) const
 {
-    return d->valueForKey(key) != nullptr;
+    return m_d->valueForKey(key) != nullptr;
 }
 
 int32_t KeyedUnarchiver::decodeIntForKey(const char *key)
 {
-    plist_t value = d->valueForKey(key);
+    plist_t value = m_d->valueForKey(key);
     if (!value)
         return 0;
     int32_t v = 0;
     if (!numberOf(value, v)) {
-        d->failed = true;
+        m_d->failed = true;
         return 0;
     }
     return v;
@@ -362,34 +362,34 @@ int32_t KeyedUnarchiver::decodeInt32ForKey(const char *key)
 
 QString KeyedUnarchiver::decodeStringForKey(const char *key)
 {
-    plist_t value = d->valueForKey(key);
+    plist_t value = m_d->valueForKey(key);
     if (value && plist_get_node_type(value) == PLIST_STRING)
-        return d->text(value);
+        return m_d->text(value);
     plist_t obj = nullptr;
-    if (!d->referencedObject(value, obj))
+    if (!m_d->referencedObject(value, obj))
         return {};
     if (plist_get_node_type(obj) == PLIST_STRING)
-        return d->text(obj);
+        return m_d->text(obj);
     // A mutable string is a record holding the text.
     if (isDict(obj)) {
         plist_t inner = plist_dict_get_item(obj, kStringValue);
         if (inner && plist_get_node_type(inner) == PLIST_STRING)
-            return d->text(inner);
+            return m_d->text(inner);
     }
-    d->failed = true;
+    m_d->failed = true;
     return {};
 }
 
 std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(const char *key)
 {
     plist_t obj = nullptr;
-    if (!d->referencedObject(d->valueForKey(key), obj))
+    if (!m_d->referencedObject(m_d->valueForKey(key), obj))
         return std::nullopt;
-    if (!d->isArrayObject(obj)) {
-        d->failed = true;
+    if (!m_d->isArrayObject(obj)) {
+        m_d->failed = true;
         return std::nullopt;
     }
-    const auto refs = d->listItems(obj, kNumberCost);
+    const auto refs = m_d->listItems(obj, kNumberCost);
     if (!refs)
         return std::nullopt;
     std::vector<int32_t> list;
@@ -397,10 +397,10 @@ std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(cons
     for (plist_t item : *refs) {
         uint64_t uid = 0;
         if (uidOf(item, uid))
-            item = d->object(uid);
+            item = m_d->object(uid);
         int32_t v = 0;
         if (!numberOf(item, v)) {
-            d->failed = true;
+            m_d->failed = true;
             return std::nullopt;
         }
         list.push_back(v);
@@ -411,39 +411,39 @@ std::optional<std::vector<int32_t>> KeyedUnarchiver::decodeNumberListForKey(cons
 std::optional<std::vector<std::shared_ptr<void>>>
 KeyedUnarchiver::decodeObjectListImpl(const char *key, const QString &className, Factory factory)
 {
-    plist_t value = key ? d->valueForKey(key) : nullptr;
+    plist_t value = key ? m_d->valueForKey(key) : nullptr;
     if (!key) {
         // The root is read from "$top" whatever record is being decoded.
-        value = plist_dict_get_item(d->current.front(), kRoot);
+        value = plist_dict_get_item(m_d->current.front(), kRoot);
         if (!value) {
-            d->failed = true;
+            m_d->failed = true;
             return std::nullopt;
         }
     }
     plist_t obj = nullptr;
-    if (!d->referencedObject(value, obj))
+    if (!m_d->referencedObject(value, obj))
         return std::nullopt;
-    if (!d->isArrayObject(obj)) {
-        d->failed = true;
+    if (!m_d->isArrayObject(obj)) {
+        m_d->failed = true;
         return std::nullopt;
     }
     const QByteArray expectedClass = className.toUtf8();
-    const auto refs = d->listItems(obj, kRecordRefCost);
+    const auto refs = m_d->listItems(obj, kRecordRefCost);
     if (!refs)
         return std::nullopt;
     std::vector<std::shared_ptr<void>> list;
     list.reserve(refs->size());
     for (plist_t item : *refs) {
-        if (d->failed)
+        if (m_d->failed)
             break;
         uint64_t uid = 0;
         if (!uidOf(item, uid)) {
-            d->failed = true;
+            m_d->failed = true;
             break;
         }
-        list.push_back(d->record(uid, expectedClass.constData(), factory, *this));
+        list.push_back(m_d->record(uid, expectedClass.constData(), factory, *this));
     }
-    if (d->failed)
+    if (m_d->failed)
         return std::nullopt;
     return list;
 }

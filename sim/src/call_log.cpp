@@ -11,13 +11,13 @@ constexpr size_t kLargestRecord = 12 + 4 * kVeltoIOMaxScalars + kVeltoIOMaxStruc
 }
 
 CallLog::CallLog(size_t maxCalls, size_t maxBytes) :
-    maxCalls_(std::max<size_t>(maxCalls, 1)), maxBytes_(std::max(maxBytes, kLargestRecord))
+    m_maxCalls(std::max<size_t>(maxCalls, 1)), m_maxBytes(std::max(maxBytes, kLargestRecord))
 {
 }
 
 void CallLog::clear()
 {
-    head_ = used_ = count_ = 0;
+    m_head = m_used = m_count = 0;
 }
 
 void CallLog::write(const void *data, size_t size)
@@ -25,11 +25,11 @@ void CallLog::write(const void *data, size_t size)
     if (size == 0)
         return;
     const auto *p = static_cast<const uint8_t *>(data);
-    size_t at = (head_ + used_) % ring_.size();
-    size_t first = std::min(size, ring_.size() - at);
-    std::memcpy(ring_.data() + at, p, first);
-    std::memcpy(ring_.data(), p + first, size - first);
-    used_ += size;
+    size_t at = (m_head + m_used) % m_ring.size();
+    size_t first = std::min(size, m_ring.size() - at);
+    std::memcpy(m_ring.data() + at, p, first);
+    std::memcpy(m_ring.data(), p + first, size - first);
+    m_used += size;
 }
 
 void CallLog::read(size_t offset, void *data, size_t size) const
@@ -37,30 +37,30 @@ void CallLog::read(size_t offset, void *data, size_t size) const
     if (size == 0)
         return;
     auto *p = static_cast<uint8_t *>(data);
-    size_t at = offset % ring_.size();
-    size_t first = std::min(size, ring_.size() - at);
-    std::memcpy(p, ring_.data() + at, first);
-    std::memcpy(p + first, ring_.data(), size - first);
+    size_t at = offset % m_ring.size();
+    size_t first = std::min(size, m_ring.size() - at);
+    std::memcpy(p, m_ring.data() + at, first);
+    std::memcpy(p + first, m_ring.data(), size - first);
 }
 
 void CallLog::dropOldest()
 {
     Header h;
-    read(head_, &h, sizeof h);
+    read(m_head, &h, sizeof h);
     size_t size = sizeof h + 4 * size_t(h.scalarCount) + h.inputSize;
-    head_ = (head_ + size) % ring_.size();
-    used_ -= size;
-    --count_;
+    m_head = (m_head + size) % m_ring.size();
+    m_used -= size;
+    --m_count;
 }
 
 void CallLog::grow(size_t atLeast)
 {
-    size_t size = std::min(maxBytes_, std::max({atLeast, ring_.size() * 2, size_t(256) << 10}));
+    size_t size = std::min(m_maxBytes, std::max({atLeast, m_ring.size() * 2, size_t(256) << 10}));
     std::vector<uint8_t> bigger(size);
-    if (used_)
-        read(head_, bigger.data(), used_);
-    ring_.swap(bigger);
-    head_ = 0;
+    if (m_used)
+        read(m_head, bigger.data(), m_used);
+    m_ring.swap(bigger);
+    m_head = 0;
 }
 
 void CallLog::record(uint32_t method, const uint32_t *scalars, uint32_t scalarCount, const uint8_t *input,
@@ -70,27 +70,27 @@ void CallLog::record(uint32_t method, const uint32_t *scalars, uint32_t scalarCo
     inputSize = std::min<uint32_t>(inputSize, kVeltoIOMaxStructBytes);
     const Header h{method, scalarCount, inputSize};
     const size_t need = sizeof h + 4 * size_t(scalarCount) + inputSize;
-    while (count_ >= maxCalls_)
+    while (m_count >= m_maxCalls)
         dropOldest();
-    while (used_ + need > ring_.size()) {
-        if (ring_.size() < maxBytes_)
-            grow(used_ + need);
+    while (m_used + need > m_ring.size()) {
+        if (m_ring.size() < m_maxBytes)
+            grow(m_used + need);
         else
             dropOldest();
     }
     write(&h, sizeof h);
     write(scalars, 4 * size_t(scalarCount));
     write(input, inputSize);
-    ++count_;
+    ++m_count;
 }
 
 void CallLog::appendJsonLines(std::string &out) const
 {
     static const char hex[] = "0123456789abcdef";
-    size_t at = head_;
+    size_t at = m_head;
     uint32_t scalars[kVeltoIOMaxScalars];
     std::vector<uint8_t> input;
-    for (size_t i = 0; i < count_; ++i) {
+    for (size_t i = 0; i < m_count; ++i) {
         Header h;
         read(at, &h, sizeof h);
         read(at + sizeof h, scalars, 4 * size_t(h.scalarCount));

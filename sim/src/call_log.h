@@ -1,8 +1,7 @@
 // Test/demo-only: the record of method calls the control tool reports.
 // Bounded in calls and in bytes; the oldest calls go first. Recording does
 // not allocate once the ring has grown to its working size.
-#ifndef VELTO_SIM_CALL_LOG_H
-#define VELTO_SIM_CALL_LOG_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +20,7 @@ public:
     void record(uint32_t method, const uint32_t *scalars, uint32_t scalarCount, const uint8_t *input,
                 uint32_t inputSize);
     void clear();
-    size_t size() const { return count_; }
+    size_t size() const { return m_count; }
     // One JSON object a line, oldest first:
     // {"method": 23, "scalars": [2], "input": "0a1b2c3d4e"}
     void appendJsonLines(std::string &out) const;
@@ -37,14 +36,12 @@ private:
     void dropOldest();
     void grow(size_t atLeast);
 
-    size_t maxCalls_;
-    size_t maxBytes_;
-    std::vector<uint8_t> ring_;
-    size_t head_ = 0;  // offset of the oldest record
-    size_t used_ = 0;
-    size_t count_ = 0;
+    size_t m_maxCalls;
+    size_t m_maxBytes;
+    std::vector<uint8_t> m_ring;
+    size_t m_head = 0;  // offset of the oldest record
+    size_t m_used = 0;
+    size_t m_count = 0;
 };
 
 }  // namespace velto::sim
-
-#endif

@@ -33,21 +33,21 @@ uint32_t linkQualityFromRssi(int32_t db)
 
 Card::Card()
 {
-    scanList_.assign(4, 0);
+    m_scanList.assign(4, 0);
 }
 
 void Card::loadScenario(const Scenario &s)
 {
-    id_ = s;
-    if (std::find(id_.allowedChannels.begin(), id_.allowedChannels.end(), id_.channel) == id_.allowedChannels.end())
-        id_.channel = id_.allowedChannels.empty() ? 1 : id_.allowedChannels.front();
-    forcedQuality_.reset();
-    forcedLinkState_.reset();
-    forcedDecryption_.reset();
-    rawList_.clear();
-    rawPending_ = rawActive_ = false;
-    scanList_.assign(4, 0);
-    cellRssi_ = kNoSignalDb;
+    m_id = s;
+    if (std::find(m_id.allowedChannels.begin(), m_id.allowedChannels.end(), m_id.channel) == m_id.allowedChannels.end())
+        m_id.channel = m_id.allowedChannels.empty() ? 1 : m_id.allowedChannels.front();
+    m_forcedQuality.reset();
+    m_forcedLinkState.reset();
+    m_forcedDecryption.reset();
+    m_rawList.clear();
+    m_rawPending = m_rawActive = false;
+    m_scanList.assign(4, 0);
+    m_cellRssi = kNoSignalDb;
     join();
 }
 
@@ -55,17 +55,17 @@ bool Card::setRadio(uint32_t on)
 {
     if (on > 1)
         return false;
-    radio_ = on;
+    m_radio = on;
     if (!on)
-        scanList_.assign(4, 0);
+        m_scanList.assign(4, 0);
     join();
     return true;
 }
 
 void Card::setSsid(const uint8_t *bytes, size_t len)
 {
-    ssid_.assign(reinterpret_cast<const char *>(bytes), std::min(len, kMaxSsid));
-    cellRssi_ = kNoSignalDb;
+    m_ssid.assign(reinterpret_cast<const char *>(bytes), std::min(len, kMaxSsid));
+    m_cellRssi = kNoSignalDb;
     join();
 }
 
@@ -73,16 +73,16 @@ bool Card::setNetworkType(uint32_t t)
 {
     if (t > kModeAuto)
         return false;
-    networkType_ = t;  // takes effect at the next join
+    m_networkType = t;  // takes effect at the next join
     return true;
 }
 
 bool Card::setChannel(uint32_t c)
 {
-    const auto &allowed = id_.allowedChannels;
+    const auto &allowed = m_id.allowedChannels;
     if (std::find(allowed.begin(), allowed.end(), c) == allowed.end())
         return false;
-    id_.channel = c;
+    m_id.channel = c;
     return true;
 }
 
@@ -90,7 +90,7 @@ bool Card::setWepStatus(uint32_t s)
 {
     if (s != kWepEnabled && s != kWepDisabled)
         return false;
-    wepStatus_ = s;
+    m_wepStatus = s;
     return true;
 }
 
@@ -98,7 +98,7 @@ bool Card::setWepKey(uint32_t slot, const uint8_t *bytes, size_t len)
 {
     if (slot > 3 || (len != 5 && len != 13))
         return false;
-    keys_[slot].assign(reinterpret_cast<const char *>(bytes), len);
+    m_keys[slot].assign(reinterpret_cast<const char *>(bytes), len);
     return true;
 }
 
@@ -106,7 +106,7 @@ bool Card::setDefaultKey(uint32_t slot)
 {
     if (slot > 3)
         return false;
-    defaultKey_ = slot;
+    m_defaultKey = slot;
     return true;
 }
 
@@ -114,7 +114,7 @@ bool Card::setPowerMode(uint32_t m)
 {
     if (m > 2)
         return false;
-    powerMode_ = m;
+    m_powerMode = m;
     return true;
 }
 
@@ -122,7 +122,7 @@ bool Card::setAuthMode(uint32_t m)
 {
     if (m > 2)
         return false;
-    authMode_ = m;
+    m_authMode = m;
     return true;
 }
 
@@ -130,7 +130,7 @@ bool Card::setMdcMode(uint32_t wire)
 {
     if (wire > 2)  // the 16-bit mode arrives sign-extended: negatives are out of range too
         return false;
-    mdcMode_ = wire;
+    m_mdcMode = wire;
     return true;
 }
 
@@ -138,7 +138,7 @@ bool Card::setTxRate(uint32_t r)
 {
     if (r != 1 && r != 2 && r != 5 && r != 11)
         return false;
-    txRate_ = r;
+    m_txRate = r;
     return true;
 }
 
@@ -147,19 +147,19 @@ bool Card::setFragThreshold(uint32_t t)
     int32_t v = int32_t(t);
     if (v < 256 || v > 2346)
         return false;
-    fragThreshold_ = t;
+    m_fragThreshold = t;
     return true;
 }
 
 void Card::setStationName(const uint8_t *bytes, size_t len)
 {
-    id_.stationName.assign(reinterpret_cast<const char *>(bytes), std::min(len, kMaxSsid));
+    m_id.stationName.assign(reinterpret_cast<const char *>(bytes), std::min(len, kMaxSsid));
 }
 
 bool Card::keyMatches(const Network &n) const
 {
-    const std::string &key = keys_[defaultKey_];
-    return wepStatus_ == kWepEnabled && !n.wepKey.empty() && key == n.wepKey;
+    const std::string &key = m_keys[m_defaultKey];
+    return m_wepStatus == kWepEnabled && !n.wepKey.empty() && key == n.wepKey;
 }
 
 // The card keeps trying to join the configured name: after a new name, the
@@ -168,41 +168,41 @@ bool Card::keyMatches(const Network &n) const
 // of our own. Shared-key authentication needs the network's key.
 void Card::join()
 {
-    link_ = kNoLink;
-    if (!radio_ || ssid_.empty())
+    m_link = kNoLink;
+    if (!m_radio || m_ssid.empty())
         return;
     int best = kNoLink;
-    for (size_t i = 0; i < id_.networks.size(); ++i) {
-        const Network &n = id_.networks[i];
-        if (n.ssid != ssid_)
+    for (size_t i = 0; i < m_id.networks.size(); ++i) {
+        const Network &n = m_id.networks[i];
+        if (n.ssid != m_ssid)
             continue;
-        if (networkType_ != kModeAuto && n.mode != networkType_)
+        if (m_networkType != kModeAuto && n.mode != m_networkType)
             continue;
-        if (authMode_ == 1 && !(n.privacy && keyMatches(n)))
+        if (m_authMode == 1 && !(n.privacy && keyMatches(n)))
             continue;
-        if (best == kNoLink || n.rssi > id_.networks[size_t(best)].rssi)
+        if (best == kNoLink || n.rssi > m_id.networks[size_t(best)].rssi)
             best = int(i);
     }
     if (best != kNoLink) {
-        link_ = best;
-    } else if (networkType_ == kModeAdHoc) {
-        link_ = kOwnCell;
-        cellChannel_ = id_.channel;
+        m_link = best;
+    } else if (m_networkType == kModeAdHoc) {
+        m_link = kOwnCell;
+        m_cellChannel = m_id.channel;
     }
 }
 
 const Network *Card::currentNetwork() const
 {
-    return link_ >= 0 ? &id_.networks[size_t(link_)] : nullptr;
+    return m_link >= 0 ? &m_id.networks[size_t(m_link)] : nullptr;
 }
 
 Mac Card::currentBssid() const
 {
     if (const Network *n = currentNetwork())
         return n->bssid;
-    if (link_ == kOwnCell) {
+    if (m_link == kOwnCell) {
         // A locally administered cell identifier derived from our address.
-        Mac m = id_.mac;
+        Mac m = m_id.mac;
         m[0] = uint8_t((m[0] | 0x02) & 0xfe);
         m[5] ^= 0x5a;
         return m;
@@ -214,29 +214,29 @@ uint32_t Card::channel() const
 {
     if (const Network *n = currentNetwork())
         return channelFromFrequency(n->frequencyKHz);
-    if (link_ == kOwnCell)
-        return cellChannel_;
-    return id_.channel;
+    if (m_link == kOwnCell)
+        return m_cellChannel;
+    return m_id.channel;
 }
 
 int32_t Card::rssi() const
 {
     if (const Network *n = currentNetwork())
         return n->rssi;
-    return link_ == kOwnCell ? cellRssi_ : kNoSignalDb;
+    return m_link == kOwnCell ? m_cellRssi : kNoSignalDb;
 }
 
 uint32_t Card::linkState() const
 {
-    if (forcedLinkState_)
-        return *forcedLinkState_;
+    if (m_forcedLinkState)
+        return *m_forcedLinkState;
     return associated() ? 0 : 1;
 }
 
 uint32_t Card::linkQuality() const
 {
-    if (forcedQuality_)
-        return *forcedQuality_;
+    if (m_forcedQuality)
+        return *m_forcedQuality;
     return associated() ? linkQualityFromRssi(rssi()) : 0;
 }
 
@@ -249,9 +249,9 @@ bool Card::decryptionGood() const
 {
     if (!associated())
         return false;
-    const bool wepOn = wepStatus_ == kWepEnabled;
-    if (link_ == kOwnCell)  // our own cell uses whatever we configured
-        return !wepOn || !keys_[defaultKey_].empty();
+    const bool wepOn = m_wepStatus == kWepEnabled;
+    if (m_link == kOwnCell)  // our own cell uses whatever we configured
+        return !wepOn || !m_keys[m_defaultKey].empty();
     const Network &n = *currentNetwork();
     if (!n.privacy)
         return !wepOn;
@@ -260,19 +260,19 @@ bool Card::decryptionGood() const
 
 uint32_t Card::decryptionStatus() const
 {
-    if (forcedDecryption_)
-        return *forcedDecryption_;
+    if (m_forcedDecryption)
+        return *m_forcedDecryption;
     return decryptionGood() ? 1 : 0;
 }
 
 bool Card::setCurrentRssi(int32_t db)
 {
-    if (link_ >= 0) {
-        id_.networks[size_t(link_)].rssi = db;
+    if (m_link >= 0) {
+        m_id.networks[size_t(m_link)].rssi = db;
         return true;
     }
-    if (link_ == kOwnCell) {
-        cellRssi_ = db;
+    if (m_link == kOwnCell) {
+        m_cellRssi = db;
         return true;
     }
     return false;
@@ -280,8 +280,8 @@ bool Card::setCurrentRssi(int32_t db)
 
 void Card::setRawScanList(std::vector<uint8_t> bytes)
 {
-    rawList_ = std::move(bytes);
-    rawPending_ = true;
+    m_rawList = std::move(bytes);
+    m_rawPending = true;
 }
 
 static void put32(uint8_t *p, uint32_t v)
@@ -291,20 +291,20 @@ static void put32(uint8_t *p, uint32_t v)
 
 void Card::scan()
 {
-    if (rawPending_) {
-        rawPending_ = false;
-        rawActive_ = true;
+    if (m_rawPending) {
+        m_rawPending = false;
+        m_rawActive = true;
     }
-    if (rawActive_) {
-        scanList_ = rawList_;
+    if (m_rawActive) {
+        m_scanList = m_rawList;
         return;
     }
-    const size_t count = radio_ ? id_.networks.size() : 0;
-    scanList_.assign(4 + count * kScanItemSize, 0);
-    put32(scanList_.data(), uint32_t(count));
+    const size_t count = m_radio ? m_id.networks.size() : 0;
+    m_scanList.assign(4 + count * kScanItemSize, 0);
+    put32(m_scanList.data(), uint32_t(count));
     for (size_t i = 0; i < count; ++i) {
-        const Network &n = id_.networks[i];
-        uint8_t *item = scanList_.data() + 4 + i * kScanItemSize;
+        const Network &n = m_id.networks[i];
+        uint8_t *item = m_scanList.data() + 4 + i * kScanItemSize;
         put32(item + 0, uint32_t(kScanItemSize));
         std::memcpy(item + 4, n.bssid.data(), 6);
         put32(item + 12, uint32_t(n.ssid.size()));

@@ -2,8 +2,7 @@
 // range ("the air") and the link between them. No I/O here: the user client
 // (user_client.h) maps methods onto it and the control side (control.h)
 // steers it for tests.
-#ifndef VELTO_SIM_CARD_H
-#define VELTO_SIM_CARD_H
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -79,36 +78,36 @@ public:
     bool setTxRate(uint32_t r);
     bool setFragThreshold(uint32_t t);
     void setStationName(const uint8_t *bytes, size_t len);
-    void setOpen(bool open) { open_ = open; }
+    void setOpen(bool open) { m_open = open; }
 
     // Surveys the air into the scan list (or installs the raw list).
     void scan();
-    const std::vector<uint8_t> &scanList() const { return scanList_; }
+    const std::vector<uint8_t> &scanList() const { return m_scanList; }
 
     // Readings.
-    uint32_t radio() const { return radio_; }
-    uint32_t networkType() const { return networkType_; }
+    uint32_t radio() const { return m_radio; }
+    uint32_t networkType() const { return m_networkType; }
     uint32_t channel() const;
-    const std::string &ssid() const { return ssid_; }
-    uint32_t wepStatus() const { return wepStatus_; }
-    const std::string &wepKey(uint32_t slot) const { return keys_[slot & 3]; }
-    uint32_t defaultKey() const { return defaultKey_; }
-    uint32_t powerMode() const { return powerMode_; }
-    uint32_t authMode() const { return authMode_; }
-    uint32_t mdcMode() const { return mdcMode_; }
-    uint32_t txRate() const { return txRate_; }
-    uint32_t fragThreshold() const { return fragThreshold_; }
-    const std::string &stationName() const { return id_.stationName; }
-    const Mac &mac() const { return id_.mac; }
-    uint32_t primaryFirmware() const { return id_.primaryFirmware; }
-    uint32_t secondaryFirmware() const { return id_.secondaryFirmware; }
-    uint32_t adapterState() const { return id_.adapterState; }
-    uint32_t cardState() const { return id_.cardState; }
-    const std::vector<uint32_t> &allowedChannels() const { return id_.allowedChannels; }
-    bool isOpen() const { return open_; }
+    const std::string &ssid() const { return m_ssid; }
+    uint32_t wepStatus() const { return m_wepStatus; }
+    const std::string &wepKey(uint32_t slot) const { return m_keys[slot & 3]; }
+    uint32_t defaultKey() const { return m_defaultKey; }
+    uint32_t powerMode() const { return m_powerMode; }
+    uint32_t authMode() const { return m_authMode; }
+    uint32_t mdcMode() const { return m_mdcMode; }
+    uint32_t txRate() const { return m_txRate; }
+    uint32_t fragThreshold() const { return m_fragThreshold; }
+    const std::string &stationName() const { return m_id.stationName; }
+    const Mac &mac() const { return m_id.mac; }
+    uint32_t primaryFirmware() const { return m_id.primaryFirmware; }
+    uint32_t secondaryFirmware() const { return m_id.secondaryFirmware; }
+    uint32_t adapterState() const { return m_id.adapterState; }
+    uint32_t cardState() const { return m_id.cardState; }
+    const std::vector<uint32_t> &allowedChannels() const { return m_id.allowedChannels; }
+    bool isOpen() const { return m_open; }
 
-    bool associated() const { return link_ != kNoLink; }
-    bool ownCell() const { return link_ == kOwnCell; }
+    bool associated() const { return m_link != kNoLink; }
+    bool ownCell() const { return m_link == kOwnCell; }
     const Network *currentNetwork() const;
     Mac currentBssid() const;
     int32_t rssi() const;
@@ -117,20 +116,20 @@ public:
     uint32_t linkSignalStrength() const;
     bool decryptionGood() const;
     uint32_t decryptionStatus() const;
-    const std::vector<Network> &networks() const { return id_.networks; }
-    bool rawScanList() const { return rawActive_; }
+    const std::vector<Network> &networks() const { return m_id.networks; }
+    bool rawScanList() const { return m_rawActive; }
 
     // Test steering (used by the control side only).
-    void setAdapterState(uint32_t v) { id_.adapterState = v; }
-    void setCardState(uint32_t v) { id_.cardState = v; }
+    void setAdapterState(uint32_t v) { m_id.adapterState = v; }
+    void setCardState(uint32_t v) { m_id.cardState = v; }
     bool setCurrentRssi(int32_t db);  // false when not associated
-    void forceLinkQuality(std::optional<uint32_t> v) { forcedQuality_ = v; }
-    void forceLinkState(std::optional<uint32_t> v) { forcedLinkState_ = v; }
-    void forceDecryption(std::optional<uint32_t> v) { forcedDecryption_ = v; }
+    void forceLinkQuality(std::optional<uint32_t> v) { m_forcedQuality = v; }
+    void forceLinkState(std::optional<uint32_t> v) { m_forcedLinkState = v; }
+    void forceDecryption(std::optional<uint32_t> v) { m_forcedDecryption = v; }
     void setRawScanList(std::vector<uint8_t> bytes);
-    std::optional<uint32_t> forcedLinkQuality() const { return forcedQuality_; }
-    std::optional<uint32_t> forcedLinkState() const { return forcedLinkState_; }
-    std::optional<uint32_t> forcedDecryption() const { return forcedDecryption_; }
+    std::optional<uint32_t> forcedLinkQuality() const { return m_forcedQuality; }
+    std::optional<uint32_t> forcedLinkState() const { return m_forcedLinkState; }
+    std::optional<uint32_t> forcedDecryption() const { return m_forcedDecryption; }
 
 private:
     static constexpr int kNoLink = -2;
@@ -139,31 +138,29 @@ private:
     void join();
     bool keyMatches(const Network &n) const;
 
-    Scenario id_;
-    uint32_t radio_ = 1;
-    uint32_t networkType_ = kModeInfrastructure;
-    std::string ssid_;
-    uint32_t wepStatus_ = kWepDisabled;
-    std::array<std::string, 4> keys_;
-    uint32_t defaultKey_ = 0;
-    uint32_t powerMode_ = 0;
-    uint32_t authMode_ = 0;
-    uint32_t mdcMode_ = 0;
-    uint32_t txRate_ = 11;
-    uint32_t fragThreshold_ = 2346;
-    bool open_ = false;
+    Scenario m_id;
+    uint32_t m_radio = 1;
+    uint32_t m_networkType = kModeInfrastructure;
+    std::string m_ssid;
+    uint32_t m_wepStatus = kWepDisabled;
+    std::array<std::string, 4> m_keys;
+    uint32_t m_defaultKey = 0;
+    uint32_t m_powerMode = 0;
+    uint32_t m_authMode = 0;
+    uint32_t m_mdcMode = 0;
+    uint32_t m_txRate = 11;
+    uint32_t m_fragThreshold = 2346;
+    bool m_open = false;
 
-    int link_ = kNoLink;  // index into id_.networks, kOwnCell or kNoLink
-    uint32_t cellChannel_ = 0;
-    int32_t cellRssi_ = kNoSignalDb;
+    int m_link = kNoLink;  // index into m_id.networks, kOwnCell or kNoLink
+    uint32_t m_cellChannel = 0;
+    int32_t m_cellRssi = kNoSignalDb;
 
-    std::optional<uint32_t> forcedQuality_, forcedLinkState_, forcedDecryption_;
-    std::vector<uint8_t> scanList_;
-    std::vector<uint8_t> rawList_;
-    bool rawPending_ = false;
-    bool rawActive_ = false;
+    std::optional<uint32_t> m_forcedQuality, m_forcedLinkState, m_forcedDecryption;
+    std::vector<uint8_t> m_scanList;
+    std::vector<uint8_t> m_rawList;
+    bool m_rawPending = false;
+    bool m_rawActive = false;
 };
 
 }  // namespace velto::sim
-
-#endif

@@ -170,13 +170,13 @@ bool parseNumber(const std::string &text, uint32_t &out)
 
 void CallSteering::setFault(uint32_t method, int32_t code, int64_t count)
 {
-    for (auto &f : faults_)
+    for (auto &f : m_faults)
         if (f.method == method) {
             f.code = code;
             f.remaining = count;
             return;
         }
-    faults_.push_back({method, code, count});
+    m_faults.push_back({method, code, count});
 }
 
 namespace {
@@ -209,10 +209,10 @@ const char *wireFaultName(WireFault fault)
 
 void CallSteering::setWireFault(uint32_t method, WireFault fault, int64_t count)
 {
-    for (auto it = wireFaults_.begin(); it != wireFaults_.end(); ++it)
+    for (auto it = m_wireFaults.begin(); it != m_wireFaults.end(); ++it)
         if (it->method == method) {
             if (fault == WireFault::None) {
-                wireFaults_.erase(it);
+                m_wireFaults.erase(it);
             } else {
                 it->fault = fault;
                 it->remaining = count;
@@ -220,43 +220,43 @@ void CallSteering::setWireFault(uint32_t method, WireFault fault, int64_t count)
             return;
         }
     if (fault != WireFault::None)
-        wireFaults_.push_back({method, fault, count});
+        m_wireFaults.push_back({method, fault, count});
 }
 
 void CallSteering::setDelay(uint32_t method, uint32_t ms)
 {
-    for (auto it = delays_.begin(); it != delays_.end(); ++it)
+    for (auto it = m_delays.begin(); it != m_delays.end(); ++it)
         if (it->method == method) {
             if (ms)
                 it->ms = ms;
             else
-                delays_.erase(it);
+                m_delays.erase(it);
             return;
         }
     if (ms)
-        delays_.push_back({method, ms});
+        m_delays.push_back({method, ms});
 }
 
 std::string CallSteering::json() const
 {
     std::string out = "\"faults\": [";
-    for (size_t i = 0; i < faults_.size(); ++i) {
-        const auto &f = faults_[i];
+    for (size_t i = 0; i < m_faults.size(); ++i) {
+        const auto &f = m_faults[i];
         out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(f.method) +
             ", \"code\": " + std::to_string(uint32_t(f.code)) +
             ", \"remaining\": " + (f.remaining < 0 ? std::string("null") : std::to_string(f.remaining)) + "}";
     }
     out += "], \"wireFaults\": [";
-    for (size_t i = 0; i < wireFaults_.size(); ++i) {
-        const auto &w = wireFaults_[i];
+    for (size_t i = 0; i < m_wireFaults.size(); ++i) {
+        const auto &w = m_wireFaults[i];
         out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(w.method) + ", \"fault\": \"" +
             wireFaultName(w.fault) +
             "\", \"remaining\": " + (w.remaining < 0 ? std::string("null") : std::to_string(w.remaining)) + "}";
     }
     out += "], \"delays\": [";
-    for (size_t i = 0; i < delays_.size(); ++i)
-        out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(delays_[i].method) +
-            ", \"ms\": " + std::to_string(delays_[i].ms) + "}";
+    for (size_t i = 0; i < m_delays.size(); ++i)
+        out += (i ? ", " : "") + std::string("{\"method\": ") + std::to_string(m_delays[i].method) +
+            ", \"ms\": " + std::to_string(m_delays[i].ms) + "}";
     return out + "]";
 }
 

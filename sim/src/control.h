@@ -1,8 +1,7 @@
 // Test/demo-only control interface of the simulator: plugging, scenarios,
 // forced values, injected faults and delays, the call log. Nothing here is
 // reachable through the adaptor's user-client methods.
-#ifndef VELTO_SIM_CONTROL_H
-#define VELTO_SIM_CONTROL_H
+#pragma once
 
 #include "call_log.h"
 #include "card.h"
@@ -39,19 +38,19 @@ public:
     // The code to answer instead of serving the call, or 0.
     int32_t takeFault(uint32_t method)
     {
-        for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
             if (it->method != method)
                 continue;
             int32_t code = it->code;
             if (it->remaining > 0 && --it->remaining == 0)
-                faults_.erase(it);
+                m_faults.erase(it);
             return code;
         }
         return 0;
     }
     uint32_t delayMs(uint32_t method) const
     {
-        for (const auto &d : delays_)
+        for (const auto &d : m_delays)
             if (d.method == method)
                 return d.ms;
         return 0;
@@ -60,12 +59,12 @@ public:
     // The wire fault to apply to this call's reply, or None.
     WireFault takeWireFault(uint32_t method)
     {
-        for (auto it = wireFaults_.begin(); it != wireFaults_.end(); ++it) {
+        for (auto it = m_wireFaults.begin(); it != m_wireFaults.end(); ++it) {
             if (it->method != method)
                 continue;
             const WireFault fault = it->fault;
             if (it->remaining > 0 && --it->remaining == 0)
-                wireFaults_.erase(it);
+                m_wireFaults.erase(it);
             return fault;
         }
         return WireFault::None;
@@ -75,8 +74,8 @@ public:
     void setWireFault(uint32_t method, WireFault fault, int64_t count);  // None removes it
     void clearFaults()
     {
-        faults_.clear();
-        wireFaults_.clear();
+        m_faults.clear();
+        m_wireFaults.clear();
     }
     void setDelay(uint32_t method, uint32_t ms);  // 0 removes it
     std::string json() const;
@@ -96,9 +95,9 @@ private:
         WireFault fault;
         int64_t remaining;  // -1: every call
     };
-    std::vector<Fault> faults_;
-    std::vector<Misbehaviour> wireFaults_;
-    std::vector<Delay> delays_;
+    std::vector<Fault> m_faults;
+    std::vector<Misbehaviour> m_wireFaults;
+    std::vector<Delay> m_delays;
 };
 
 // What the control side needs of the daemon around the card.
@@ -131,5 +130,3 @@ std::string stateJson(const Card &card, const CallLog &log, const CallSteering &
 bool parseNumber(const std::string &text, uint32_t &out);
 
 }  // namespace velto::sim
-
-#endif

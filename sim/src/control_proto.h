@@ -7,8 +7,7 @@
 //   status 0: done, text is the command's output
 //   status 1: refused (bad value, nothing to act on), text is the reason
 //   status 2: not a command, text is the reason
-#ifndef VELTO_SIM_CONTROL_PROTO_H
-#define VELTO_SIM_CONTROL_PROTO_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -110,5 +109,3 @@ inline bool decodeBody(std::string_view body, std::vector<std::string> &args)
 }
 
 }  // namespace velto::sim::control
-
-#endif

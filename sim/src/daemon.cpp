@@ -87,28 +87,28 @@ void unlinkOurs(const std::string &path, ino_t inode)
 class Daemon final : public DaemonHooks {
 public:
     Daemon(std::string registry, size_t callLogLimit) :
-        registry_(std::move(registry)), servicePath_(wire::servicePath(registry_, kVeltoServiceClass)),
-        controlPath_(registry_ + "/" + control::kSocketName), log_(callLogLimit)
+        m_registry(std::move(registry)), m_servicePath(wire::servicePath(m_registry, kVeltoServiceClass)),
+        m_controlPath(m_registry + "/" + control::kSocketName), m_log(callLogLimit)
     {
     }
 
     ~Daemon()
     {
-        for (auto &[e, owned] : owned_)
+        for (auto &[e, owned] : m_owned)
             if (e->fd >= 0)
                 close(e->fd);
-        if (epoll_ >= 0)
-            close(epoll_);
+        if (m_epoll >= 0)
+            close(m_epoll);
     }
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
 
-    Card &card() { return card_; }
+    Card &card() { return m_card; }
 
     bool start(bool publish, std::string *error)
     {
-        epoll_ = epoll_create1(EPOLL_CLOEXEC);
-        if (epoll_ < 0) {
+        m_epoll = epoll_create1(EPOLL_CLOEXEC);
+        if (m_epoll < 0) {
             *error = std::string("epoll: ") + std::strerror(errno);
             return false;
         }
@@ -127,30 +127,30 @@ public:
         // Refuse to run beside a live daemon before publishing anything. Only
         // connect to look: a socket listening here even briefly would tell a
         // waiting client that this daemon is ready before it published.
-        if (wire::answersAt(controlPath_, SOCK_STREAM)) {
-            *error = "another velto-simd already serves " + controlPath_;
+        if (wire::answersAt(m_controlPath, SOCK_STREAM)) {
+            *error = "another velto-simd already serves " + m_controlPath;
             return false;
         }
 
         if (publish && !plug(error))
             return false;
         // The control socket comes last: once it answers, the daemon is ready.
-        int cfd = wire::listenAt(controlPath_, error, SOCK_STREAM, kControlBacklog);
+        int cfd = wire::listenAt(m_controlPath, error, SOCK_STREAM, kControlBacklog);
         if (cfd < 0) {
             unplug();
             return false;
         }
-        controlInode_ = inodeOf(controlPath_);
-        controlListener_ = new Endpoint(Endpoint::ControlListener, cfd);
-        add(controlListener_, EPOLLIN);
+        m_controlInode = inodeOf(m_controlPath);
+        m_controlListener = new Endpoint(Endpoint::ControlListener, cfd);
+        add(m_controlListener, EPOLLIN);
         return true;
     }
 
     void run()
     {
         epoll_event events[64];
-        while (!stop_) {
-            int n = epoll_wait(epoll_, events, 64, timeoutMs());
+        while (!m_stop) {
+            int n = epoll_wait(m_epoll, events, 64, timeoutMs());
             if (n < 0 && errno != EINTR) {
                 std::perror("velto-simd: epoll_wait");
                 break;
@@ -158,54 +158,54 @@ public:
             for (int i = 0; i < n; ++i)
                 onEvent(static_cast<Endpoint *>(events[i].data.ptr), events[i].events);
             runTimers();
-            graveyard_.clear();
+            m_graveyard.clear();
         }
         unplug();
-        graveyard_.clear();
-        unlinkOurs(controlPath_, controlInode_);
+        m_graveyard.clear();
+        unlinkOurs(m_controlPath, m_controlInode);
     }
 
     // DaemonHooks
     bool plug(std::string *error) override
     {
-        if (service_)
+        if (m_service)
             return true;
-        int fd = wire::listenAt(servicePath_, error);
+        int fd = wire::listenAt(m_servicePath, error);
         if (fd < 0)
             return false;
-        serviceInode_ = inodeOf(servicePath_);
-        service_ = new Endpoint(Endpoint::Service, fd);
-        add(service_, EPOLLIN);
+        m_serviceInode = inodeOf(m_servicePath);
+        m_service = new Endpoint(Endpoint::Service, fd);
+        add(m_service, EPOLLIN);
         return true;
     }
 
     void unplug() override
     {
-        if (service_) {
-            unlinkOurs(servicePath_, serviceInode_);
-            retire(service_);
-            service_ = nullptr;
+        if (m_service) {
+            unlinkOurs(m_servicePath, m_serviceInode);
+            retire(m_service);
+            m_service = nullptr;
         }
         // Connections of a withdrawn adaptor fail at their next call.
-        for (ClientConn *c : clients_)
+        for (ClientConn *c : m_clients)
             retire(c, false);
-        clients_.clear();
-        acceptResumeAt_ = 0;
+        m_clients.clear();
+        m_acceptResumeAt = 0;
     }
 
-    bool plugged() const override { return service_ != nullptr; }
-    size_t connections() const override { return clients_.size(); }
+    bool plugged() const override { return m_service != nullptr; }
+    size_t connections() const override { return m_clients.size(); }
 
 private:
     // Takes `e` over (once) and watches it.
     void add(Endpoint *e, uint32_t events)
     {
-        if (!owned_.count(e))
-            owned_.emplace(e, std::unique_ptr<Endpoint>(e));
+        if (!m_owned.count(e))
+            m_owned.emplace(e, std::unique_ptr<Endpoint>(e));
         epoll_event ev{};
         ev.events = events;
         ev.data.ptr = e;
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, e->fd, &ev);
+        epoll_ctl(m_epoll, EPOLL_CTL_ADD, e->fd, &ev);
     }
 
     void setEvents(Endpoint *e, uint32_t events)
@@ -213,7 +213,7 @@ private:
         epoll_event ev{};
         ev.events = events;
         ev.data.ptr = e;
-        epoll_ctl(epoll_, EPOLL_CTL_MOD, e->fd, &ev);
+        epoll_ctl(m_epoll, EPOLL_CTL_MOD, e->fd, &ev);
     }
 
     // Closes an endpoint; it is freed after the current batch of events,
@@ -222,29 +222,29 @@ private:
     {
         if (e->fd < 0)
             return;
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, e->fd, nullptr);
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, e->fd, nullptr);
         close(e->fd);
         e->fd = -1;
         if (e->kind == Endpoint::Client && unlist) {
             auto *c = static_cast<ClientConn *>(e);
-            clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
+            m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), c), m_clients.end());
         }
         if (e->kind == Endpoint::Client)
-            waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), e), waiting_.end());
-        if (e->kind == Endpoint::ControlClient && controlCount_-- == kMaxControlConnections)
-            add(controlListener_, EPOLLIN);
-        auto it = owned_.find(e);
-        graveyard_.push_back(std::move(it->second));
-        owned_.erase(it);
+            m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), e), m_waiting.end());
+        if (e->kind == Endpoint::ControlClient && m_controlCount-- == kMaxControlConnections)
+            add(m_controlListener, EPOLLIN);
+        auto it = m_owned.find(e);
+        m_graveyard.push_back(std::move(it->second));
+        m_owned.erase(it);
     }
 
     int timeoutMs() const
     {
         int64_t next = INT64_MAX;
-        for (const ClientConn *c : waiting_)
+        for (const ClientConn *c : m_waiting)
             next = std::min(next, c->due);
-        if (acceptResumeAt_)
-            next = std::min(next, acceptResumeAt_);
+        if (m_acceptResumeAt)
+            next = std::min(next, m_acceptResumeAt);
         if (next == INT64_MAX)
             return -1;
         return int(std::clamp<int64_t>(next - nowMs(), 0, 60'000));
@@ -252,20 +252,20 @@ private:
 
     void runTimers()
     {
-        if (waiting_.empty() && !acceptResumeAt_)
+        if (m_waiting.empty() && !m_acceptResumeAt)
             return;  // the usual case: no clock read per call
         const int64_t now = nowMs();
-        if (acceptResumeAt_ && now >= acceptResumeAt_ && service_) {
-            acceptResumeAt_ = 0;
-            add(service_, EPOLLIN);
+        if (m_acceptResumeAt && now >= m_acceptResumeAt && m_service) {
+            m_acceptResumeAt = 0;
+            add(m_service, EPOLLIN);
         }
-        for (size_t i = 0; i < waiting_.size();) {
-            ClientConn *c = waiting_[i];
+        for (size_t i = 0; i < m_waiting.size();) {
+            ClientConn *c = m_waiting[i];
             if (c->due > now) {
                 ++i;
                 continue;
             }
-            waiting_.erase(waiting_.begin() + long(i));
+            m_waiting.erase(m_waiting.begin() + long(i));
             c->waiting = false;
             if (sendReply(c, c->delayed.data(), c->delayed.size()))
                 setEvents(c, EPOLLIN);
@@ -281,7 +281,7 @@ private:
         case Endpoint::Signals: {
             signalfd_siginfo info;
             while (read(e->fd, &info, sizeof info) == sizeof info)
-                stop_ = true;
+                m_stop = true;
             break;
         }
         case Endpoint::Service:
@@ -302,19 +302,19 @@ private:
     void acceptClients()
     {
         for (int i = 0; i < 64; ++i) {
-            int fd = accept4(service_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            int fd = accept4(m_service->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                     // Out of descriptors: pause accepting rather than spin.
-                    epoll_ctl(epoll_, EPOLL_CTL_DEL, service_->fd, nullptr);
-                    acceptResumeAt_ = nowMs() + kAcceptBackoffMs;
+                    epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_service->fd, nullptr);
+                    m_acceptResumeAt = nowMs() + kAcceptBackoffMs;
                 }
                 return;
             }
             if (!trustedPeer(fd, "adaptor service"))
                 continue;
             auto *c = new ClientConn(Endpoint::Client, fd);
-            clients_.push_back(c);
+            m_clients.push_back(c);
             add(c, EPOLLIN);
         }
     }
@@ -339,7 +339,7 @@ private:
                 retire(c);
             return;
         }
-        iovec iov{request_, sizeof request_};
+        iovec iov{m_request, sizeof m_request};
         msghdr msg{};
         msg.msg_iov = &iov;
         msg.msg_iovlen = 1;
@@ -349,21 +349,21 @@ private:
         wire::Request req;
         // Anything but one well-formed request ends the connection: after
         // garbage there is no telling which reply the client waits for.
-        if (n <= 0 || (msg.msg_flags & MSG_TRUNC) || !wire::decodeRequest(request_, size_t(n), req))
+        if (n <= 0 || (msg.msg_flags & MSG_TRUNC) || !wire::decodeRequest(m_request, size_t(n), req))
             return retire(c);
 
         const wire::RequestHeader &h = req.header;
-        log_.record(h.selector, h.scalarIn, h.scalarInCount, req.structIn, h.structInSize);
-        if (int32_t code = steering_.takeFault(h.selector))
-            failReply(reply_.header, code);
+        m_log.record(h.selector, h.scalarIn, h.scalarInCount, req.structIn, h.structInSize);
+        if (int32_t code = m_steering.takeFault(h.selector))
+            failReply(m_reply.header, code);
         else
-            serveRequest(card_, req, reply_.header, reply_.bytes);
-        reply_.header.requestId = h.requestId;
-        size_t length = sizeof(wire::ReplyHeader) + reply_.header.structOutSize;
-        const auto *data = reinterpret_cast<const uint8_t *>(&reply_);
+            serveRequest(m_card, req, m_reply.header, m_reply.bytes);
+        m_reply.header.requestId = h.requestId;
+        size_t length = sizeof(wire::ReplyHeader) + m_reply.header.structOutSize;
+        const auto *data = reinterpret_cast<const uint8_t *>(&m_reply);
 
-        uint32_t delay = steering_.delayMs(h.selector);
-        switch (steering_.takeWireFault(h.selector)) {
+        uint32_t delay = m_steering.delayMs(h.selector);
+        switch (m_steering.takeWireFault(h.selector)) {
         case WireFault::None:
             break;
         case WireFault::Close:
@@ -372,21 +372,21 @@ private:
             length /= 2;
             break;
         case WireFault::Small:
-            if (reply_.header.structOutSize > 0)
-                reply_.header.structOutSize /= 2;
-            else if (reply_.header.scalarOutCount > 0)
-                --reply_.header.scalarOutCount;
-            length = sizeof(wire::ReplyHeader) + reply_.header.structOutSize;
+            if (m_reply.header.structOutSize > 0)
+                m_reply.header.structOutSize /= 2;
+            else if (m_reply.header.scalarOutCount > 0)
+                --m_reply.header.scalarOutCount;
+            length = sizeof(wire::ReplyHeader) + m_reply.header.structOutSize;
             break;
         case WireFault::Oversized: {
-            const uint32_t extra = std::min<uint32_t>(16, kVeltoIOMaxStructBytes - reply_.header.structOutSize);
-            std::memset(reply_.bytes + reply_.header.structOutSize, 0xA5, extra);
-            reply_.header.structOutSize += extra;
+            const uint32_t extra = std::min<uint32_t>(16, kVeltoIOMaxStructBytes - m_reply.header.structOutSize);
+            std::memset(m_reply.bytes + m_reply.header.structOutSize, 0xA5, extra);
+            m_reply.header.structOutSize += extra;
             length += extra;
             break;
         }
         case WireFault::BadHeader:
-            reply_.header.magic = ~wire::kReplyMagic;
+            m_reply.header.magic = ~wire::kReplyMagic;
             break;
         case WireFault::Twice:
             if (!sendReply(c, data, length))
@@ -396,7 +396,7 @@ private:
             delay = kVeltoIOCallTimeoutMs + kLateBeyondBoundMs;
             break;
         case WireFault::WrongId:
-            reply_.header.requestId = h.requestId + 0x8000'0000u;
+            m_reply.header.requestId = h.requestId + 0x8000'0000u;
             break;
         }
 
@@ -404,7 +404,7 @@ private:
             c->delayed.assign(data, data + length);
             c->due = nowMs() + ms;
             c->waiting = true;
-            waiting_.push_back(c);
+            m_waiting.push_back(c);
             setEvents(c, 0);  // one call at a time: read nothing more until answered
             return;
         }
@@ -424,17 +424,17 @@ private:
 
     void acceptControl()
     {
-        while (controlCount_ < kMaxControlConnections) {
-            int fd = accept4(controlListener_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        while (m_controlCount < kMaxControlConnections) {
+            int fd = accept4(m_controlListener->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 return;
             if (!trustedPeer(fd, "control socket"))
                 continue;
-            ++controlCount_;
+            ++m_controlCount;
             add(new ControlConn(Endpoint::ControlClient, fd), EPOLLIN);
         }
         // Full: further tools wait in the backlog until a slot frees.
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, controlListener_->fd, nullptr);
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_controlListener->fd, nullptr);
     }
 
     void onControl(ControlConn *c)
@@ -475,7 +475,7 @@ private:
         if (!control::decodeBody(std::string_view(c->in).substr(8), args))
             reply = {control::kBadCommand, "malformed control request"};
         else
-            reply = runControl(args, card_, log_, steering_, *this);
+            reply = runControl(args, m_card, m_log, m_steering, *this);
         c->in.clear();
         c->in.shrink_to_fit();
         c->out.reserve(4 + reply.text.size());
@@ -485,30 +485,30 @@ private:
         setEvents(c, EPOLLOUT);
     }
 
-    std::string registry_;
-    std::string servicePath_;
-    std::string controlPath_;
-    int epoll_ = -1;
-    bool stop_ = false;
-    Endpoint *service_ = nullptr;
-    Endpoint *controlListener_ = nullptr;
-    ino_t serviceInode_ = 0;
-    ino_t controlInode_ = 0;
-    int64_t acceptResumeAt_ = 0;
-    std::vector<ClientConn *> clients_;
-    std::vector<ClientConn *> waiting_;
-    size_t controlCount_ = 0;
-    std::unordered_map<Endpoint *, std::unique_ptr<Endpoint>> owned_;
-    std::vector<std::unique_ptr<Endpoint>> graveyard_;
+    std::string m_registry;
+    std::string m_servicePath;
+    std::string m_controlPath;
+    int m_epoll = -1;
+    bool m_stop = false;
+    Endpoint *m_service = nullptr;
+    Endpoint *m_controlListener = nullptr;
+    ino_t m_serviceInode = 0;
+    ino_t m_controlInode = 0;
+    int64_t m_acceptResumeAt = 0;
+    std::vector<ClientConn *> m_clients;
+    std::vector<ClientConn *> m_waiting;
+    size_t m_controlCount = 0;
+    std::unordered_map<Endpoint *, std::unique_ptr<Endpoint>> m_owned;
+    std::vector<std::unique_ptr<Endpoint>> m_graveyard;
 
-    Card card_;
-    CallLog log_;
-    CallSteering steering_;
-    alignas(8) uint8_t request_[wire::kMaxRequestBytes];
+    Card m_card;
+    CallLog m_log;
+    CallSteering m_steering;
+    alignas(8) uint8_t m_request[wire::kMaxRequestBytes];
     struct {
         wire::ReplyHeader header;
         uint8_t bytes[kVeltoIOMaxStructBytes];
-    } reply_{};
+    } m_reply{};
     static_assert(sizeof(wire::ReplyHeader) % alignof(wire::ReplyHeader) == 0);
 };
 

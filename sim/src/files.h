@@ -1,6 +1,5 @@
 // Reading the files the simulator's tools are handed.
-#ifndef VELTO_SIM_FILES_H
-#define VELTO_SIM_FILES_H
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -11,5 +10,3 @@ namespace velto::sim {
 bool readFile(const std::string &path, std::string &out, size_t limit, std::string *error);
 
 }  // namespace velto::sim
-
-#endif

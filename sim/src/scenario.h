@@ -17,8 +17,7 @@
 //       "rates": "82848b9600000000" } 8 bytes in hex
 //   ]
 // }
-#ifndef VELTO_SIM_SCENARIO_H
-#define VELTO_SIM_SCENARIO_H
+#pragma once
 
 #include "card.h"
 #include "files.h"
@@ -34,5 +33,3 @@ bool parseScenario(const std::string &json, Scenario &out, std::string *error);
 std::string macText(const Mac &mac);
 
 }  // namespace velto::sim
-
-#endif

@@ -1,8 +1,7 @@
 // The adaptor's user client: the numbered methods of velto/veltoMethods.h
 // with their argument shapes, mapped onto the simulated card. One request
 // in, one reply out.
-#ifndef VELTO_SIM_USER_CLIENT_H
-#define VELTO_SIM_USER_CLIENT_H
+#pragma once
 
 #include "card.h"
 
@@ -21,5 +20,3 @@ void serveRequest(Card &card, const wire::Request &request, wire::ReplyHeader &r
 void failReply(wire::ReplyHeader &reply, int32_t code);
 
 }  // namespace velto::sim
-
-#endif

@@ -9,8 +9,7 @@
 // instance emits quitRequested() and closes. Both ends talk only to a peer
 // of the same user (or root), and a folder that is not the user's own is
 // not used at all.
-#ifndef VELTO_STATUSINSTANCE_H
-#define VELTO_STATUSINSTANCE_H
+#pragma once
 
 #include <QObject>
 #include <QString>
@@ -41,5 +40,3 @@ private:
     QString m_errorString;
     QLocalServer *m_server = nullptr;
 };
-
-#endif

@@ -130,41 +130,41 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         if (!cwd.empty())
             posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
-        out_ = fds[0];
+        m_out = fds[0];
         if (rc != 0) {
-            pid_ = 0;
+            m_pid = 0;
             ADD_FAILURE() << "cannot start veltoStatD: " << std::strerror(rc);
         }
     }
     ~StatD()
     {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
             int status;
-            waitpid(pid_, &status, 0);
+            waitpid(m_pid, &status, 0);
         }
-        if (out_ >= 0)
-            close(out_);
+        if (m_out >= 0)
+            close(m_out);
     }
     StatD(const StatD &) = delete;
     StatD &operator=(const StatD &) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return m_pid; }
 
     // Waits for the program to end; false when it is still running.
     bool waitForExit(int *status, std::chrono::milliseconds timeout)
     {
         const bool ended = waitFor(
             [&] {
-                pid_t r = waitpid(pid_, status, WNOHANG);
-                return r == pid_;
+                pid_t r = waitpid(m_pid, status, WNOHANG);
+                return r == m_pid;
             },
             timeout);
         if (ended)
-            pid_ = 0;
+            m_pid = 0;
         return ended;
     }
 
@@ -174,14 +174,14 @@ public:
         std::string text;
         char buf[256];
         ssize_t n;
-        while ((n = read(out_, buf, sizeof buf)) > 0)
+        while ((n = read(m_out, buf, sizeof buf)) > 0)
             text.append(buf, size_t(n));
         return text;
     }
 
 private:
-    pid_t pid_ = 0;
-    int out_ = -1;
+    pid_t m_pid = 0;
+    int m_out = -1;
 };
 
 class LauncherTest : public ::testing::Test {

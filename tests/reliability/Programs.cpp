@@ -72,35 +72,35 @@ Program::Program(const std::vector<std::string> &args, const std::map<std::strin
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, &attr, argv.data(), envp.data());
+    const int rc = posix_spawn(&m_pid, argv[0], &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        pid_ = 0;
+        m_pid = 0;
         ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(rc);
     }
 }
 
 Program::~Program()
 {
-    if (pid_ > 0 && !reaped_) {
-        ::kill(-pid_, SIGCONT);
-        ::kill(-pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    } else if (pid_ > 0) {
-        ::kill(-pid_, SIGKILL);  // whatever the group still holds
+    if (m_pid > 0 && !m_reaped) {
+        ::kill(-m_pid, SIGCONT);
+        ::kill(-m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    } else if (m_pid > 0) {
+        ::kill(-m_pid, SIGKILL);  // whatever the group still holds
     }
 }
 
 bool Program::running()
 {
-    if (pid_ <= 0 || reaped_)
+    if (m_pid <= 0 || m_reaped)
         return false;
     int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-        status_ = status;
-        reaped_ = true;
+    const pid_t r = waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) {
+        m_status = status;
+        m_reaped = true;
         return false;
     }
     return true;
@@ -110,26 +110,26 @@ bool Program::waitForExit(int timeoutMs, int *status)
 {
     const bool ended = waitUntil([this] { return !running(); }, timeoutMs);
     if (ended && status)
-        *status = status_;
+        *status = m_status;
     return ended;
 }
 
 void Program::signal(int sig)
 {
-    if (pid_ > 0 && !reaped_)
-        ::kill(-pid_, sig);
+    if (m_pid > 0 && !m_reaped)
+        ::kill(-m_pid, sig);
 }
 
 int Program::stop(int timeoutMs)
 {
-    if (pid_ > 0 && !reaped_) {
-        ::kill(pid_, SIGTERM);
+    if (m_pid > 0 && !m_reaped) {
+        ::kill(m_pid, SIGTERM);
         if (!waitForExit(timeoutMs)) {
-            ::kill(-pid_, SIGKILL);
+            ::kill(-m_pid, SIGKILL);
             waitForExit(5000);
         }
     }
-    return status_;
+    return m_status;
 }
 
 bool readProc(pid_t pid, ProcInfo &out)
@@ -218,14 +218,14 @@ TempDir::TempDir()
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velto-rel-XXXXXX";
     if (mkdtemp(pattern.data()))
-        path_ = pattern;
+        m_path = pattern;
     else
         ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
 }
 
 TempDir::~TempDir()
 {
-    if (path_.empty())
+    if (m_path.empty())
         return;
     std::function<void(const std::string &)> remove = [&](const std::string &dir) {
         if (DIR *d = opendir(dir.c_str())) {
@@ -241,7 +241,7 @@ TempDir::~TempDir()
         }
         rmdir(dir.c_str());
     };
-    remove(path_);
+    remove(m_path);
 }
 
 std::string readFile(const std::string &path)

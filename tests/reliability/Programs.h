@@ -1,8 +1,7 @@
 // Real programs of the suite as processes for the reliability tests: start
 // them in their own process group with a few environment overrides, watch
 // them through /proc, and never leave one behind.
-#ifndef VELTO_TEST_RELIABILITY_PROGRAMS_H
-#define VELTO_TEST_RELIABILITY_PROGRAMS_H
+#pragma once
 
 #include <chrono>
 #include <functional>
@@ -33,7 +32,7 @@ public:
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return m_pid; }
     bool running();
     // Waits for the end and reaps; false when still running after timeoutMs.
     bool waitForExit(int timeoutMs, int *status = nullptr);
@@ -42,9 +41,9 @@ public:
     int stop(int timeoutMs = 3000);
 
 private:
-    pid_t pid_ = 0;
-    bool reaped_ = false;
-    int status_ = -1;
+    pid_t m_pid = 0;
+    bool m_reaped = false;
+    int m_status = -1;
 };
 
 // What /proc says about a process.
@@ -72,15 +71,13 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 std::string readFile(const std::string &path);
 
 }  // namespace velto::test
-
-#endif

@@ -74,50 +74,50 @@ public:
         int fds;
     };
 
-    explicit LaunchWatch(pid_t daemon) : daemon_(daemon), thread_([this] { run(); }) { }
+    explicit LaunchWatch(pid_t daemon) : m_daemon(daemon), m_thread([this] { run(); }) { }
     ~LaunchWatch() { stop(); }
     void stop()
     {
-        running_ = false;
-        if (thread_.joinable())
-            thread_.join();
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
     }
     std::vector<Launch> launches()
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         std::vector<Launch> out;
-        for (const auto &[key, l] : launches_)
+        for (const auto &[key, l] : m_launches)
             out.push_back(l);
         std::sort(out.begin(), out.end(), [](const Launch &a, const Launch &b) { return a.seen < b.seen; });
         return out;
     }
     std::vector<Sample> samples()
     {
-        std::lock_guard lock(mutex_);
-        return samples_;
+        std::lock_guard lock(m_mutex);
+        return m_samples;
     }
     size_t living()
     {
-        std::lock_guard lock(mutex_);
-        return size_t(
-            std::count_if(launches_.begin(), launches_.end(), [](const auto &kv) { return !kv.second.hasBeenReaped; }));
+        std::lock_guard lock(m_mutex);
+        return size_t(std::count_if(m_launches.begin(), m_launches.end(),
+                                    [](const auto &kv) { return !kv.second.hasBeenReaped; }));
     }
 
 private:
     void run()
     {
-        while (running_) {
+        while (m_running) {
             const auto now = Clock::now();
-            const auto children = childrenOf(daemon_);
-            const long rss = rssKb(daemon_);
-            const int fds = openFds(daemon_);
+            const auto children = childrenOf(m_daemon);
+            const long rss = rssKb(m_daemon);
+            const int fds = openFds(m_daemon);
             {
-                std::lock_guard lock(mutex_);
+                std::lock_guard lock(m_mutex);
                 std::map<std::pair<pid_t, unsigned long long>, bool> present;
                 for (const auto &c : children) {
                     const auto key = std::make_pair(c.pid, c.startTicks);
                     present[key] = true;
-                    auto [it, added] = launches_.try_emplace(key);
+                    auto [it, added] = m_launches.try_emplace(key);
                     if (added) {
                         it->second.pid = c.pid;
                         it->second.seen = now;
@@ -127,7 +127,7 @@ private:
                         it->second.ended = now;
                     }
                 }
-                for (auto &[key, l] : launches_) {
+                for (auto &[key, l] : m_launches) {
                     if (!l.hasBeenReaped && !present.count(key)) {
                         l.hasBeenReaped = true;
                         l.reaped = now;
@@ -138,18 +138,18 @@ private:
                     }
                 }
                 if (rss > 0 && fds > 0)
-                    samples_.push_back({now, rss, fds});
+                    m_samples.push_back({now, rss, fds});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
-    pid_t daemon_;
-    std::atomic<bool> running_{true};
-    std::mutex mutex_;
-    std::map<std::pair<pid_t, unsigned long long>, Launch> launches_;
-    std::vector<Sample> samples_;
-    std::thread thread_;
+    pid_t m_daemon;
+    std::atomic<bool> m_running{true};
+    std::mutex m_mutex;
+    std::map<std::pair<pid_t, unsigned long long>, Launch> m_launches;
+    std::vector<Sample> m_samples;
+    std::thread m_thread;
 };
 
 // Hot-plug churn: the card comes and goes at random intervals while

@@ -75,8 +75,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        pid_ = fork();
-        if (pid_ == 0) {
+        m_pid = fork();
+        if (m_pid == 0) {
             close(fds[0]);
             if (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)
                 _exit(1);
@@ -105,35 +105,35 @@ public:
             }
         }
         close(fds[1]);
-        in_ = fds[0];
+        m_in = fds[0];
         char ready;
-        ready_ = read(in_, &ready, 1) == 1;
-        fcntl(in_, F_SETFL, O_NONBLOCK);
+        m_ready = read(m_in, &ready, 1) == 1;
+        fcntl(m_in, F_SETFL, O_NONBLOCK);
     }
     ~FakeSocket()
     {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
         }
-        if (in_ >= 0)
-            close(in_);
+        if (m_in >= 0)
+            close(m_in);
     }
-    bool ready() const { return ready_; }
+    bool ready() const { return m_ready; }
     std::string received()
     {
         std::string out;
         char buf[256];
         ssize_t n;
-        while ((n = read(in_, buf, sizeof buf)) > 0)
+        while ((n = read(m_in, buf, sizeof buf)) > 0)
             out.append(buf, size_t(n));
         return out;
     }
 
 private:
-    pid_t pid_ = 0;
-    int in_ = -1;
-    bool ready_ = false;
+    pid_t m_pid = 0;
+    int m_in = -1;
+    bool m_ready = false;
 };
 
 class TwoUsers : public ::testing::Test {

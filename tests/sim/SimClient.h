@@ -1,7 +1,6 @@
 // A user-client connection to the simulated adaptor over the raw transport,
 // for the simulator's own tests.
-#ifndef VELTO_TEST_SIM_CLIENT_H
-#define VELTO_TEST_SIM_CLIENT_H
+#pragma once
 
 #include <velto/iokit.h>
 #include <velto/veltoMethods.h>
@@ -31,52 +30,52 @@ public:
     SimClient()
     {
         io_service_t service = findService();
-        openResult_ = service ? IOServiceOpen(service, mach_task_self(), 0, &connect_) : kIOReturnNoDevice;
+        m_openResult = service ? IOServiceOpen(service, mach_task_self(), 0, &m_connect) : kIOReturnNoDevice;
         if (service)
             IOObjectRelease(service);
     }
     ~SimClient()
     {
-        if (connect_)
-            IOServiceClose(connect_);
+        if (m_connect)
+            IOServiceClose(m_connect);
     }
     SimClient(const SimClient &) = delete;
     SimClient &operator=(const SimClient &) = delete;
 
-    bool isOpen() const { return connect_ != 0; }
-    kern_return_t openResult() const { return openResult_; }
-    io_connect_t handle() const { return connect_; }
+    bool isOpen() const { return m_connect != 0; }
+    kern_return_t openResult() const { return m_openResult; }
+    io_connect_t handle() const { return m_connect; }
 
     // Scalar 0/1.
     kern_return_t get(uint32_t method, uint32_t &out)
     {
-        return IOConnectMethodScalarIScalarO(connect_, method, 0, 1, &out);
+        return IOConnectMethodScalarIScalarO(m_connect, method, 0, 1, &out);
     }
     // Scalar 1/0.
     kern_return_t set(uint32_t method, uint32_t value)
     {
-        return IOConnectMethodScalarIScalarO(connect_, method, 1, 0, value);
+        return IOConnectMethodScalarIScalarO(m_connect, method, 1, 0, value);
     }
     // Scalar 0/0.
-    kern_return_t call(uint32_t method) { return IOConnectMethodScalarIScalarO(connect_, method, 0, 0); }
+    kern_return_t call(uint32_t method) { return IOConnectMethodScalarIScalarO(m_connect, method, 0, 0); }
     // Structure out with no scalar inputs; `out` is resized to what came back.
     kern_return_t getBytes(uint32_t method, std::vector<uint8_t> &out, uint32_t capacity)
     {
         out.assign(capacity, 0xee);
         IOByteCount size = capacity;
-        kern_return_t kr = IOConnectMethodScalarIStructureO(connect_, method, 0, &size, out.data());
+        kern_return_t kr = IOConnectMethodScalarIStructureO(m_connect, method, 0, &size, out.data());
         out.resize(kr == kIOReturnSuccess ? size : 0);
         return kr;
     }
     // Structure in with no scalar inputs.
     kern_return_t setBytes(uint32_t method, const std::string &bytes)
     {
-        return IOConnectMethodScalarIStructureI(connect_, method, 0, IOByteCount(bytes.size()), bytes.data());
+        return IOConnectMethodScalarIStructureI(m_connect, method, 0, IOByteCount(bytes.size()), bytes.data());
     }
     // Structure in with one scalar input.
     kern_return_t setBytes(uint32_t method, uint32_t scalar, const std::string &bytes)
     {
-        return IOConnectMethodScalarIStructureI(connect_, method, 1, IOByteCount(bytes.size()), scalar, bytes.data());
+        return IOConnectMethodScalarIStructureI(m_connect, method, 1, IOByteCount(bytes.size()), scalar, bytes.data());
     }
 
     // A reading that must succeed; 0xdeadbeef when it did not.
@@ -87,10 +86,8 @@ public:
     }
 
 private:
-    io_connect_t connect_ = 0;
-    kern_return_t openResult_ = kIOReturnNoDevice;
+    io_connect_t m_connect = 0;
+    kern_return_t m_openResult = kIOReturnNoDevice;
 };
 
 }  // namespace velto::test
-
-#endif

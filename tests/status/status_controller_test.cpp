@@ -48,31 +48,31 @@ public:
     StderrCapture()
     {
         std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        file_.open();
-        dup2(file_.handle(), STDERR_FILENO);
+        m_saved = dup(STDERR_FILENO);
+        m_file.open();
+        dup2(m_file.handle(), STDERR_FILENO);
     }
     ~StderrCapture() { restore(); }
     QString text()
     {
         std::fflush(stderr);
-        QFile in(file_.fileName());
+        QFile in(m_file.fileName());
         in.open(QIODevice::ReadOnly);
         return QString::fromUtf8(in.readAll());
     }
     void restore()
     {
-        if (saved_ >= 0) {
+        if (m_saved >= 0) {
             std::fflush(stderr);
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-            saved_ = -1;
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
         }
     }
 
 private:
-    int saved_ = -1;
-    QTemporaryFile file_;
+    int m_saved = -1;
+    QTemporaryFile m_file;
 };
 
 std::shared_ptr<NetProperties> network(const QString &name, const QString &hexKey = {})

@@ -75,12 +75,12 @@ private:
     QStringList summaries();
     // Waits until the tray item has polled `n` more times.
     bool polls(int n);
-    void ctlOk(const std::vector<std::string> &args) { QCOMPARE(sim->ctl(args), 0); }
+    void ctlOk(const std::vector<std::string> &args) { QCOMPARE(m_sim->ctl(args), 0); }
 
     QProcess m_xvfb, m_bus, m_dunst;
     QProcessEnvironment m_env;
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<SimDaemon> sim;
+    std::unique_ptr<SimDaemon> m_sim;
     std::unique_ptr<QProcess> m_status;
 };
 
@@ -150,7 +150,7 @@ void TrayNotificationsTest::init()
     QVERIFY(m_home->isValid());
     qputenv("HOME", m_home->path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral(".config")).toLocal8Bit());
-    sim = std::make_unique<SimDaemon>(velto::test::demoScenarioPath());
+    m_sim = std::make_unique<SimDaemon>(velto::test::demoScenarioPath());
 }
 
 void TrayNotificationsTest::cleanup()
@@ -160,7 +160,7 @@ void TrayNotificationsTest::cleanup()
         m_status->waitForFinished(5000);
     }
     m_status.reset();
-    sim.reset();
+    m_sim.reset();
     m_home.reset();
 }
 
@@ -222,7 +222,7 @@ bool TrayNotificationsTest::polls(int n)
 {
     auto linkReads = [&] {
         int count = 0;
-        for (const auto &c : sim->calls())
+        for (const auto &c : m_sim->calls())
             count += c.method == kVeltoMethodGetLinkState;
         return count;
     };

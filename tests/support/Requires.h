@@ -2,8 +2,7 @@
 // skip without it on a developer's machine, but fail when VELTO_REQUIRE_ALL
 // is set, as the test script sets it in CI: a missing component must never
 // let a suite pass without running.
-#ifndef VELTO_TEST_REQUIRES_H
-#define VELTO_TEST_REQUIRES_H
+#pragma once
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -16,5 +15,3 @@
             GTEST_SKIP() << "missing: " << why;                                                                        \
         }                                                                                                              \
     } while (0)
-
-#endif

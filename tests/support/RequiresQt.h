@@ -1,8 +1,7 @@
 // The Qt Test form of VELTO_REQUIRE (Requires.h): a test function that needs
 // something of the machine (a program from Debian) skips without it on a
 // developer's machine, but fails when VELTO_REQUIRE_ALL is set, as in CI.
-#ifndef VELTO_TEST_REQUIRES_QT_H
-#define VELTO_TEST_REQUIRES_QT_H
+#pragma once
 
 #include <QTest>
 
@@ -16,5 +15,3 @@
             QSKIP("missing: " why);                                                                                    \
         }                                                                                                              \
     } while (0)
-
-#endif

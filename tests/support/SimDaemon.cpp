@@ -175,7 +175,7 @@ std::string writeCrowdedScenario(const std::string &dir, int networks)
     return path;
 }
 
-SimDaemon::SimDaemon(const std::string &scenario, bool unplugged) : scenario_(scenario), unplugged_(unplugged)
+SimDaemon::SimDaemon(const std::string &scenario, bool unplugged) : m_scenario(scenario), m_unplugged(unplugged)
 {
     const char *tmp = std::getenv("TMPDIR");
     std::string base = (tmp && *tmp && std::strlen(tmp) < 60) ? tmp : "/tmp";
@@ -186,37 +186,37 @@ SimDaemon::SimDaemon(const std::string &scenario, bool unplugged) : scenario_(sc
         VELTO_SIM_FAIL("mkdtemp " + templ + ": " + std::strerror(errno));
         return;
     }
-    registry_ = buf.data();
+    m_registry = buf.data();
     if (const char *prev = std::getenv("VELTO_REGISTRY")) {
-        hadPreviousRegistry_ = true;
-        previousRegistry_ = prev;
+        m_hadPreviousRegistry = true;
+        m_previousRegistry = prev;
     }
-    setenv("VELTO_REGISTRY", registry_.c_str(), 1);
+    setenv("VELTO_REGISTRY", m_registry.c_str(), 1);
     start();
 }
 
 void SimDaemon::start()
 {
-    std::vector<std::string> args{VELTO_SIMD_PATH, "--registry", registry_};
-    if (!scenario_.empty()) {
+    std::vector<std::string> args{VELTO_SIMD_PATH, "--registry", m_registry};
+    if (!m_scenario.empty()) {
         args.push_back("--scenario");
-        args.push_back(scenario_);
+        args.push_back(m_scenario);
     }
-    if (unplugged_)
+    if (m_unplugged)
         args.push_back("--unplugged");
-    pid_ = spawn(args, -1, -1);
-    if (!pid_)
+    m_pid = spawn(args, -1, -1);
+    if (!m_pid)
         return;
     const auto deadline = Clock::now() + kStartTimeout;
-    while (!controlAnswers(registry_)) {
+    while (!controlAnswers(m_registry)) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = 0;
             VELTO_SIM_FAIL("velto-simd exited at start with wait status " + std::to_string(status));
             return;
         }
         if (Clock::now() > deadline) {
-            VELTO_SIM_FAIL("velto-simd did not answer on " + registry_ + " within 5 s");
+            VELTO_SIM_FAIL("velto-simd did not answer on " + m_registry + " within 5 s");
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -232,21 +232,21 @@ void SimDaemon::start()
 void SimDaemon::dumpCalls()
 {
     const char *dir = std::getenv("VELTO_CALL_DUMP_DIR");
-    if (!dir || !*dir || !pid_)
+    if (!dir || !*dir || !m_pid)
         return;
-    if (dumpName_.empty()) {
+    if (m_dumpName.empty()) {
         std::string name = program_invocation_short_name;
         if (const std::string test = hooks.testName(); !test.empty())
             name += "." + test;
         for (char &c : name)
             if (c == '/' || c == ' ')
                 c = '_';
-        for (int serial = 1; dumpName_.empty(); ++serial) {
+        for (int serial = 1; m_dumpName.empty(); ++serial) {
             const std::string path = std::string(dir) + "/" + name + "." + std::to_string(serial) + ".calls";
             int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd >= 0) {
                 close(fd);
-                dumpName_ = path;
+                m_dumpName = path;
             } else if (errno != EEXIST) {
                 VELTO_SIM_FAIL("cannot create a call dump in " + std::string(dir) + ": " + std::strerror(errno));
                 return;
@@ -255,22 +255,22 @@ void SimDaemon::dumpCalls()
     }
     std::string text;
     if (ctl({"calls"}, &text) == 0)
-        std::ofstream(dumpName_, std::ios::app) << text;
+        std::ofstream(m_dumpName, std::ios::app) << text;
 }
 
 SimDaemon::~SimDaemon()
 {
     dumpCalls();
-    if (pid_) {
+    if (m_pid) {
         // SIGCONT first: a stopped daemon must run to act on SIGTERM, and a
         // SIGCONT arriving during its exit can upset the leak checker.
-        ::kill(pid_, SIGCONT);
-        ::kill(pid_, SIGTERM);
+        ::kill(m_pid, SIGCONT);
+        ::kill(m_pid, SIGTERM);
         int status = 0;
         if (!waitForExit(&status, kStopTimeoutMs)) {
-            ::kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            pid_ = 0;
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            m_pid = 0;
             // Slow under heavy load with sanitizers; the simulator's own tests
             // check that SIGTERM ends it cleanly.
             std::cerr << "SimDaemon: velto-simd did not stop within 2 s of SIGTERM; killed\n";
@@ -279,12 +279,12 @@ SimDaemon::~SimDaemon()
             VELTO_SIM_FAIL("velto-simd ended with wait status " + std::to_string(status));
         }
     }
-    if (!registry_.empty())
-        removeTree(registry_);
+    if (!m_registry.empty())
+        removeTree(m_registry);
     const char *now = std::getenv("VELTO_REGISTRY");
-    if (now && now == registry_) {
-        if (hadPreviousRegistry_)
-            setenv("VELTO_REGISTRY", previousRegistry_.c_str(), 1);
+    if (now && now == m_registry) {
+        if (m_hadPreviousRegistry)
+            setenv("VELTO_REGISTRY", m_previousRegistry.c_str(), 1);
         else
             unsetenv("VELTO_REGISTRY");
     }
@@ -292,23 +292,23 @@ SimDaemon::~SimDaemon()
 
 const std::string &SimDaemon::registry() const
 {
-    return registry_;
+    return m_registry;
 }
 
 pid_t SimDaemon::pid() const
 {
-    return pid_;
+    return m_pid;
 }
 
 bool SimDaemon::waitForExit(int *status, int timeoutMs)
 {
-    if (!pid_)
+    if (!m_pid)
         return true;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        pid_t r = waitpid(pid_, status, WNOHANG);
-        if (r == pid_ || (r < 0 && errno == ECHILD)) {
-            pid_ = 0;
+        pid_t r = waitpid(m_pid, status, WNOHANG);
+        if (r == m_pid || (r < 0 && errno == ECHILD)) {
+            m_pid = 0;
             return true;
         }
         if (Clock::now() > deadline)
@@ -324,7 +324,7 @@ int SimDaemon::ctl(const std::vector<std::string> &args, std::string *out)
         VELTO_SIM_FAIL(std::string("pipe: ") + std::strerror(errno));
         return -1;
     }
-    std::vector<std::string> argv{VELTO_SIMCTL_PATH, "--registry", registry_};
+    std::vector<std::string> argv{VELTO_SIMCTL_PATH, "--registry", m_registry};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t child = spawn(argv, pipeFds[1], -1);
     close(pipeFds[1]);
@@ -391,23 +391,23 @@ void SimDaemon::resetCalls()
 
 void SimDaemon::kill(int sig)
 {
-    if (!pid_)
+    if (!m_pid)
         return;
-    ::kill(pid_, sig);
+    ::kill(m_pid, sig);
     if (sig == SIGKILL) {
         int status;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = 0;
     }
 }
 
 void SimDaemon::restart()
 {
-    if (pid_) {
-        ::kill(pid_, SIGKILL);
+    if (m_pid) {
+        ::kill(m_pid, SIGKILL);
         int status;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = 0;
     }
     start();
 }

@@ -9,8 +9,7 @@
 // VeltoSimFixtureQtTest (a Qt Test failure of the running test function).
 // A program without an adapter aborts at the first failure, so that a
 // failure can never leave a test program passing.
-#ifndef VELTO_TEST_SIM_DAEMON_H
-#define VELTO_TEST_SIM_DAEMON_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -78,13 +77,13 @@ private:
     void start();
     void dumpCalls();
 
-    std::string scenario_;
-    bool unplugged_;
-    std::string registry_;
-    pid_t pid_ = 0;
-    std::string previousRegistry_;
-    std::string dumpName_;
-    bool hadPreviousRegistry_ = false;
+    std::string m_scenario;
+    bool m_unplugged;
+    std::string m_registry;
+    pid_t m_pid = 0;
+    std::string m_previousRegistry;
+    std::string m_dumpName;
+    bool m_hadPreviousRegistry = false;
 };
 
 // The shipped demo scenario in the source tree: three networks in range,
@@ -98,5 +97,3 @@ std::string demoScenarioPath();
 std::string writeCrowdedScenario(const std::string &dir, int networks);
 
 }  // namespace velto::test
-
-#endif

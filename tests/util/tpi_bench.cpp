@@ -131,18 +131,18 @@ public:
             if (r.error_occurred)
                 continue;
             if (r.run_type == Run::RT_Iteration)
-                samples_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
+                m_samples[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
             else if (r.aggregate_name == "median")
-                medians_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+                m_medians[r.run_name.function_name] = r.GetAdjustedCPUTime();
         }
     }
 
     double time(const std::string &name) const
     {
-        if (auto m = medians_.find(name); m != medians_.end())
+        if (auto m = m_medians.find(name); m != m_medians.end())
             return m->second;
-        auto s = samples_.find(name);
-        if (s == samples_.end() || s->second.empty())
+        auto s = m_samples.find(name);
+        if (s == m_samples.end() || s->second.empty())
             return 0;
         std::vector<double> v = s->second;
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -150,8 +150,8 @@ public:
     }
 
 private:
-    std::map<std::string, std::vector<double>> samples_;
-    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> m_samples;
+    std::map<std::string, double> m_medians;
 };
 
 // The formatters must agree on the mix, or the comparison means nothing.

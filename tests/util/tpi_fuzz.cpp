@@ -14,9 +14,9 @@ namespace {
 
 class Input {
 public:
-    Input(const uint8_t *data, size_t size) : p_(data), end_(data + size) { }
-    bool empty() const { return p_ == end_; }
-    uint8_t byte() { return p_ == end_ ? 0 : *p_++; }
+    Input(const uint8_t *data, size_t size) : m_p(data), m_end(data + size) { }
+    bool empty() const { return m_p == m_end; }
+    uint8_t byte() { return m_p == m_end ? 0 : *m_p++; }
     uint32_t u32()
     {
         uint32_t v = 0;
@@ -26,8 +26,8 @@ public:
     }
 
 private:
-    const uint8_t *p_;
-    const uint8_t *end_;
+    const uint8_t *m_p;
+    const uint8_t *m_end;
 };
 
 [[noreturn]] void mismatch(const char *what, const std::string &ours_fmt, const std::string &ours,

@@ -1,6 +1,5 @@
 /* Shared by the tpi_ sources; not exported. */
-#ifndef VELTO_TPI_INTERNAL_H
-#define VELTO_TPI_INTERNAL_H
+#pragma once
 
 #include <stdint.h>
 
@@ -10,5 +9,3 @@
  * TPI_NOT_DIGIT; one lookup keeps tpi_strtoul's loop short. */
 #define TPI_NOT_DIGIT 0xFFu
 TPI_HIDDEN extern const uint8_t tpi_digit_value[256];
-
-#endif

@@ -230,7 +230,8 @@ int tpi_vsprintf(char *buf, const char *fmt, va_list args)
                 /* Length-prefixed: a length byte, then the text. */
                 const unsigned char *ps = va_arg(args, const unsigned char *);
                 if (ps) {
-                    int len = (int8_t)ps[0];
+                    /* A length byte over 127 is not a length. */
+                    int len = (int8_t)ps[0]; /* NOLINT(bugprone-signed-char-misuse) */
                     if (len < 0)
                         len = 0; /* not a valid length: print no text */
                     if (prec > 0 && prec < len)

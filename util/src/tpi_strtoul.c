@@ -27,7 +27,7 @@ uint32_t tpi_strtoul(const char *s, char **end, int base)
         } else if (p[0] == 'x' && is_digit_of(p[1], 16)) {
             base = 16;
             p += 1;
-        } else if (p[0] == 'o' && is_digit_of(p[1], 8)) {
+        } else if (p[0] == 'o' && is_digit_of(p[1], 8)) { /* NOLINT(bugprone-branch-clone): "o17" as "017" */
             base = 8;
             p += 1;
         } else if (p[0] == 'b' && is_digit_of(p[1], 2)) {

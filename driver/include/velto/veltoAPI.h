@@ -24,8 +24,7 @@
  * must be all zero; after VeltoAPIUninitialize it is all zero again. One
  * thread at a time may use a context.
  */
-#ifndef VELTO_VELTOAPI_H
-#define VELTO_VELTOAPI_H
+#pragma once
 
 #include <stdbool.h>
 #include <stddef.h>
@@ -221,6 +220,4 @@ status_t GetScanItemSupportedRates(VeltoDeviceContext *context, uint32_t itemInd
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -4,8 +4,7 @@
  * the driver access functions, the simulated driver and the tests share.
  * Plain C, so that C and C++ callers include the same text.
  */
-#ifndef VELTO_VELTOMETHODS_H
-#define VELTO_VELTOMETHODS_H
+#pragma once
 
 /* The driver's service class, matched in the registry. */
 #define kVeltoServiceClass "com_corvane_velto2USB"
@@ -57,5 +56,3 @@ typedef enum VeltoMethod {
     kVeltoMethodGetAdapterState = 43, /* the presence probe */
     kVeltoMethodCount = 44 /* one past the highest method number */
 } VeltoMethod;
-
-#endif

@@ -100,38 +100,38 @@ class HandleTable {
 public:
     io_object_t add(Object object)
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         do {
-            next_ = next_ >= 0x7fff'ffff ? 0x100 : next_ + 1;
-        } while (objects_.count(next_) != 0);
-        objects_.emplace(next_, std::move(object));
-        return next_;
+            m_next = m_next >= 0x7fff'ffff ? 0x100 : m_next + 1;
+        } while (m_objects.count(m_next) != 0);
+        m_objects.emplace(m_next, std::move(object));
+        return m_next;
     }
 
     template <typename T, typename F> auto with(io_object_t handle, F &&f) -> decltype(f(static_cast<T *>(nullptr)))
     {
-        std::lock_guard lock(mutex_);
-        auto it = objects_.find(handle);
-        T *object = it == objects_.end() ? nullptr : std::get_if<T>(&it->second);
+        std::lock_guard lock(m_mutex);
+        auto it = m_objects.find(handle);
+        T *object = it == m_objects.end() ? nullptr : std::get_if<T>(&it->second);
         return f(object);
     }
 
     template <typename T> bool remove(io_object_t handle, T *removed = nullptr)
     {
-        std::lock_guard lock(mutex_);
-        auto it = objects_.find(handle);
-        if (it == objects_.end() || !std::holds_alternative<T>(it->second))
+        std::lock_guard lock(m_mutex);
+        auto it = m_objects.find(handle);
+        if (it == m_objects.end() || !std::holds_alternative<T>(it->second))
             return false;
         if (removed)
             *removed = std::get<T>(std::move(it->second));
-        objects_.erase(it);
+        m_objects.erase(it);
         return true;
     }
 
 private:
-    std::mutex mutex_;
-    std::unordered_map<io_object_t, Object> objects_;
-    io_object_t next_ = 0x100;
+    std::mutex m_mutex;
+    std::unordered_map<io_object_t, Object> m_objects;
+    io_object_t m_next = 0x100;
 };
 
 HandleTable &handles()

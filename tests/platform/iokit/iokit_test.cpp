@@ -35,14 +35,14 @@ public:
     Registry()
     {
         char tmpl[] = "/tmp/velto-iokit-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        setenv("VELTO_REGISTRY", dir_.c_str(), 1);
+        m_dir = mkdtemp(tmpl);
+        setenv("VELTO_REGISTRY", m_dir.c_str(), 1);
     }
-    ~Registry() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    const std::string &dir() const { return dir_; }
+    ~Registry() { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    const std::string &dir() const { return m_dir; }
 
 private:
-    std::string dir_;
+    std::string m_dir;
 };
 
 // How the test server answers a request.
@@ -52,54 +52,54 @@ using Responder = std::function<bool(int fd, const velto::wire::Request &)>;
 // request through the responder (false: stop answering that connection).
 class Server {
 public:
-    Server(const std::string &path, Responder responder) : responder_(std::move(responder))
+    Server(const std::string &path, Responder responder) : m_responder(std::move(responder))
     {
         std::string error;
-        listener_ = velto::wire::listenAt(path, &error);
-        EXPECT_GE(listener_, 0) << error;
-        thread_ = std::thread([this] { run(); });
+        m_listener = velto::wire::listenAt(path, &error);
+        EXPECT_GE(m_listener, 0) << error;
+        m_thread = std::thread([this] { run(); });
     }
     ~Server()
     {
-        stop_ = true;
-        thread_.join();
-        for (int fd : clients_)
+        m_stop = true;
+        m_thread.join();
+        for (int fd : m_clients)
             close(fd);
-        close(listener_);
+        close(m_listener);
     }
 
 private:
     void run()
     {
         alignas(8) static thread_local unsigned char buf[velto::wire::kMaxRequestBytes];
-        while (!stop_) {
-            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
-            for (int fd : clients_)
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+            for (int fd : m_clients)
                 fds.push_back({fd, POLLIN, 0});
             if (poll(fds.data(), fds.size(), 20) <= 0)
                 continue;
             if (fds[0].revents & POLLIN) {
-                int c = accept(listener_, nullptr, nullptr);
+                int c = accept(m_listener, nullptr, nullptr);
                 if (c >= 0)
-                    clients_.push_back(c);
+                    m_clients.push_back(c);
             }
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (!(fds[i].revents & POLLIN))
                     continue;
                 ssize_t n = recv(fds[i].fd, buf, sizeof buf, 0);
                 velto::wire::Request req;
-                if (n <= 0 || !velto::wire::decodeRequest(buf, size_t(n), req) || !responder_(fds[i].fd, req)) {
+                if (n <= 0 || !velto::wire::decodeRequest(buf, size_t(n), req) || !m_responder(fds[i].fd, req)) {
                     shutdown(fds[i].fd, SHUT_RDWR);
                 }
             }
         }
     }
 
-    Responder responder_;
-    int listener_ = -1;
-    std::vector<int> clients_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    Responder m_responder;
+    int m_listener = -1;
+    std::vector<int> m_clients;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
 };
 
 // Answers every call with the selector + 1 in each scalar output and the

@@ -1,7 +1,6 @@
 // Pane bundles made on the fly in a temporary folder, and the table of broken
 // bundles that both the loader and the host program must refuse cleanly.
-#ifndef VELTO_TESTBUNDLE_H
-#define VELTO_TESTBUNDLE_H
+#pragma once
 
 #include <velto/PaneLoader.h>
 
@@ -52,5 +51,3 @@ QList<BrokenBundle> brokenBundles();
 
 // The lines of the test pane's log file; empty when it does not exist.
 QStringList readPaneLog(const QString &path);
-
-#endif

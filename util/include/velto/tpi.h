@@ -6,8 +6,7 @@
  * zero-terminated. Unless a function says otherwise, pointer arguments must be
  * valid, as for the C library counterparts.
  */
-#ifndef VELTO_TPI_H
-#define VELTO_TPI_H
+#pragma once
 
 #include <stdarg.h>
 #include <stdint.h>
@@ -109,5 +108,3 @@ TPI_API int tpi_sprintf255(char *buf, const char *fmt, ...);
 #ifdef __cplusplus
 }
 #endif
-
-#endif /* VELTO_TPI_H */

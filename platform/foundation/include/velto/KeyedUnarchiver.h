@@ -29,7 +29,7 @@ namespace velto {
 class KeyedUnarchiver {
 public:
     /// Largest archive accepted, in bytes.
-    static constexpr qsizetype kMaxArchiveSize = 8 * 1024 * 1024;
+    static constexpr qsizetype kMaxArchiveSize = qsizetype{8} * 1024 * 1024;
 
     /// Null when `data` is not a property list with the keyed archive's
     /// top-level structure.
@@ -84,7 +84,7 @@ private:
         return out;
     }
 
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_d;
 };
 
 }  // namespace velto

@@ -10,8 +10,7 @@
 //     max_blocked_after_ready_ms <longest lateness since then, else 0>
 // The time before the first timeout (start-up work before exec()) is not
 // counted: only the running loop is measured.
-#ifndef VELTO_LOOP_LATENCY_MONITOR_H
-#define VELTO_LOOP_LATENCY_MONITOR_H
+#pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -54,5 +53,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

@@ -23,7 +23,7 @@ public:
     };
 
     /// Information files and strings tables are small; a larger file is a fault.
-    static constexpr qint64 kDefaultMaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 kDefaultMaxFileSize = qint64{16} * 1024 * 1024;
 
     /// The root value of the property list in the file, or nothing with a
     /// message in *error (unreadable file, larger than `maxBytes`, or not a

@@ -1,8 +1,7 @@
 // Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the main thread, so
 // that the host closes its window (and the pane is unselected and destroyed)
 // instead of dying in the middle.
-#ifndef VELTO_UNIXSIGNALWATCHER_H
-#define VELTO_UNIXSIGNALWATCHER_H
+#pragma once
 
 #include <QObject>
 
@@ -31,5 +30,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

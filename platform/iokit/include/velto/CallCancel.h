@@ -1,8 +1,7 @@
 // Cancelling the driver calls of one thread: a front end that quits while
 // its driver thread waits on a slow or stopped driver must not wait for the
 // call bound of every call that thread still has to make.
-#ifndef VELTO_CALLCANCEL_H
-#define VELTO_CALLCANCEL_H
+#pragma once
 
 #include <memory>
 
@@ -30,5 +29,3 @@ private:
 };
 
 }  // namespace velto::io
-
-#endif

@@ -12,8 +12,7 @@
 // missing folder is created that way. Anything else is refused with a
 // message that says what is wrong and how to fix it: anyone who can write
 // to the folder could publish a fake adaptor and receive the user's keys.
-#ifndef VELTO_RUNTIMEFOLDER_H
-#define VELTO_RUNTIMEFOLDER_H
+#pragma once
 
 #include <string>
 #include <sys/types.h>
@@ -45,5 +44,3 @@ bool peerIsTrusted(int fd, uid_t *peer = nullptr, pid_t *pid = nullptr);
 void warnOnce(const std::string &text);
 
 }  // namespace velto::runtime
-
-#endif

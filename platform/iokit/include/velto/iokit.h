@@ -24,8 +24,7 @@
  * Results: 0 (kIOReturnSuccess) on success, otherwise one of the codes below
  * or, for a method call, the code the driver answered with, unchanged.
  */
-#ifndef VELTO_IOKIT_H
-#define VELTO_IOKIT_H
+#pragma once
 
 #include <stdint.h>
 
@@ -124,6 +123,4 @@ kern_return_t IOConnectMethodScalarIStructureI(io_connect_t connect, uint32_t in
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -1,8 +1,7 @@
 // The message format between a user client (iokit.cpp) and a driver that
 // publishes services in the registry (the simulated adaptor). Host byte
 // order; one request and one reply per SOCK_SEQPACKET message.
-#ifndef VELTO_IOKIT_WIRE_H
-#define VELTO_IOKIT_WIRE_H
+#pragma once
 
 #include <velto/iokit.h>
 
@@ -84,5 +83,3 @@ int listenAt(const std::string &path, std::string *error);
 bool answersAt(const std::string &path, int type);
 
 }  // namespace velto::wire
-
-#endif

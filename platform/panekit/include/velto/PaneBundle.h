@@ -15,8 +15,7 @@
 //
 // A PaneBundle is a cheap value: copies share the parsed information and
 // the strings tables read so far. Not thread-safe; use it on the GUI thread.
-#ifndef VELTO_PANEBUNDLE_H
-#define VELTO_PANEBUNDLE_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -77,5 +76,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

@@ -6,8 +6,7 @@
 //       report(loader.errorString());
 //   ...
 //   loader.unload();   // destroys the pane first; also done by the destructor
-#ifndef VELTO_PANELOADER_H
-#define VELTO_PANELOADER_H
+#pragma once
 
 #include <velto/PaneBundle.h>
 
@@ -75,5 +74,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

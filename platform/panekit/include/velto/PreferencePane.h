@@ -25,8 +25,7 @@
 // pane defines (velto-prefs --reveal ANCHOR): reveal() emits
 // revealRequested(), which a pane that has anchors connects to. Any time
 // after construction, also before the pane is selected.
-#ifndef VELTO_PREFERENCEPANE_H
-#define VELTO_PREFERENCEPANE_H
+#pragma once
 
 #include <velto/PaneBundle.h>
 
@@ -98,5 +97,3 @@ private:
 };
 
 }  // namespace velto
-
-#endif

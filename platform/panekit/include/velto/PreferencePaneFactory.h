@@ -22,8 +22,7 @@
 // The interface identifier carries a version: a change to PreferencePane or
 // to this interface that breaks plug-ins built against the old headers must
 // raise it, so the host refuses old plug-ins by name instead of crashing.
-#ifndef VELTO_PREFERENCEPANEFACTORY_H
-#define VELTO_PREFERENCEPANEFACTORY_H
+#pragma once
 
 #include <velto/PaneBundle.h>
 #include <velto/PreferencePane.h>
@@ -51,5 +50,3 @@ public:
 }  // namespace velto
 
 Q_DECLARE_INTERFACE(velto::PreferencePaneFactory, VeltoPreferencePaneFactory_iid)
-
-#endif

@@ -8,8 +8,7 @@
 // It runs a 50 ms timer while selected and emits firstStatusShown() at its
 // first tick, as the adaptor pane does after its first status refresh.
 // Info.plist key VeltoTestNoView (true): createMainView() makes nothing.
-#ifndef VELTO_TESTPANE_H
-#define VELTO_TESTPANE_H
+#pragma once
 
 #include <velto/PreferencePane.h>
 
@@ -38,5 +37,3 @@ private:
     QTimer m_timer;
     int m_ticks = 0;
 };
-
-#endif

@@ -2,8 +2,7 @@
 // replaces the interface identifier: the build of a plug-in for another
 // interface version. Info.plist key VeltoTestRefuseConstruction (true): the
 // factory makes no pane, as a pane whose construction fails.
-#ifndef VELTO_TESTPANEFACTORY_H
-#define VELTO_TESTPANEFACTORY_H
+#pragma once
 
 #include <velto/PreferencePaneFactory.h>
 
@@ -20,5 +19,3 @@ public:
     QStringList principalClasses() const override;
     velto::PreferencePane *createPane(const velto::PaneBundle &bundle, QWidget *hostWindow) override;
 };
-
-#endif
