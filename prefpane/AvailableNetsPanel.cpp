@@ -187,6 +187,10 @@ void AvailableNetsPanel::updateAvailableNetworks(int scan, QTimer *timer)
             m_ui->m_btnStartScan->setEnabled(true);
         }
         scanEnded(scan);
+        // The last of the scans running decides: an earlier one's table is
+        // replaced by the next.
+        if (!m_revealName.isEmpty() && !isScanning() && !showRevealed())
+            m_revealName.clear();  // not in range: nothing to show
     });
 }
 
@@ -201,6 +205,29 @@ void AvailableNetsPanel::showScanning()
     const bool scanning = isScanning();
     m_ui->m_pbarScanBusy->setVisible(scanning);
     m_ui->m_txtScanStatus->setVisible(scanning);
+}
+
+void AvailableNetsPanel::revealNetwork(const QString &name)
+{
+    m_revealName = name;
+    // Shown now when the table has it and no scan is about to replace it;
+    // else the next results decide.
+    if (!isScanning())
+        showRevealed();
+}
+
+bool AvailableNetsPanel::showRevealed()
+{
+    const ScanListModel::Networks &networks = m_availableModel->networks();
+    for (size_t row = 0; row < networks.size(); ++row) {
+        if (networks[row]->name() != m_revealName)
+            continue;
+        m_revealName.clear();
+        m_ui->m_tblvAvailableNets->selectRow(int(row));
+        emit networkRevealed(networks[row]);
+        return true;
+    }
+    return false;
 }
 
 void AvailableNetsPanel::availableNetTableWasClicked()

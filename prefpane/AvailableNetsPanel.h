@@ -58,6 +58,10 @@ public:
     void disableConnect();
     /// While a connect runs, Connect stays off.
     void setConnecting(bool connecting);
+    /// Selects the network `name` in the table, now when it shows there and
+    /// no scan runs, else once the scans running have ended
+    /// (networkRevealed() then); results without it drop the request.
+    void revealNetwork(const QString &name);
 
 public slots:
     void startHostScan();
@@ -69,6 +73,8 @@ signals:
     void tableClicked();
     /// Connect was pressed on a network in range.
     void connectRequested(std::shared_ptr<const ScanInfo> entry);
+    /// A network asked for with revealNetwork() is selected in the table.
+    void networkRevealed(std::shared_ptr<const ScanInfo> entry);
 
 private:
     void scanStarted(int scan, bool started);
@@ -77,6 +83,8 @@ private:
     void scanEnded(int scan);
     void showScanning();
     void setConnectEnabled(bool enabled);
+    /// The revealed network's row selected; false when the table lacks it.
+    bool showRevealed();
 
     PaneDriver &m_driver;
     Ui::VeltoAdaptorPane *const m_ui;
@@ -95,4 +103,6 @@ private:
     bool m_connectWanted = false;
     bool m_connecting = false;
     unsigned m_connectDecision = 0;
+    // A network to reveal once the table shows it; empty for none.
+    QString m_revealName;
 };

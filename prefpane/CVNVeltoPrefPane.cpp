@@ -15,7 +15,8 @@ CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hos
     m_settings(std::make_unique<AdaptorSettingsPanel>(*m_driver, m_ui.get(), statusAreaReport())),
     m_available(std::make_unique<AvailableNetsPanel>(*m_driver, m_ui.get())),
     m_preferred(std::make_unique<PreferredNetsPanel>(
-        *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport()))
+        *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport())),
+    m_notifications(std::make_unique<NotificationsOption>())
 {
     connectPanels();
 }
@@ -72,6 +73,20 @@ void CVNVeltoPrefPane::connectPanels()
             &AvailableNetsPanel::disableConnect);
     connect(m_available.get(), &AvailableNetsPanel::connectRequested, m_preferred.get(),
             &PreferredNetsPanel::connectToAvailableNet);
+    connect(m_available.get(), &AvailableNetsPanel::networkRevealed, this,
+            [this](const std::shared_ptr<const ScanInfo> &entry) {
+                // An open sheet is the user's: no second one over it.
+                if (m_sheet && !m_sheet->isVisible())
+                    m_preferred->askForMissingKey(entry);
+            });
+    connect(this, &PreferencePane::revealRequested, this, &CVNVeltoPrefPane::revealAnchor);
+}
+
+void CVNVeltoPrefPane::revealAnchor(const QString &anchor)
+{
+    const QString network = QStringLiteral("network:");
+    if (anchor.startsWith(network) && m_view)
+        m_available->revealNetwork(anchor.mid(network.size()));
 }
 
 QWidget *CVNVeltoPrefPane::createMainView()
@@ -88,6 +103,7 @@ QWidget *CVNVeltoPrefPane::createMainView()
     m_settings->wireView();
     m_available->wireView();
     m_preferred->wireView();
+    m_notifications->wireView(m_ui->layMainColumn);
     connect(m_ui->m_btnShowPreferredNets, &QPushButton::clicked, this, &CVNVeltoPrefPane::togglePreferredNetworkDrawer);
     connectSheet();
     return view;
@@ -144,6 +160,7 @@ void CVNVeltoPrefPane::didSelect()
     m_preferred->reloadForSelection();
     m_sheet->loadPopups();
     m_settings->resetSettings();
+    m_notifications->reload();
     // Unattached until the attach succeeds, which shows the card's settings
     // and status and starts a scan; the networks in range are scanned anew
     // after it in any case. The first status is reported when that is

@@ -4,6 +4,7 @@
 #include "AvailableNetsPanel.h"
 #include "CurrentStatusPanel.h"
 #include "NetPropertiesSheet.h"
+#include "NotificationsOption.h"
 #include "PaneCommon.h"
 #include "PaneDriver.h"
 #include "PreferredNetsModel.h"
@@ -36,6 +37,10 @@ class VeltoAdaptorPane;
 /// information and settings, the networks in range, the preferred networks
 /// (in a drawer, reorderable by dragging) and the network properties sheet.
 ///
+/// Anchors (reveal()): "network:NAME" selects the network NAME in range and,
+/// when its WEP key is not known, opens the properties sheet for it as
+/// Connect does; the tray item asks for it so.
+///
 /// The host constructs it, asks for mainView(), calls didSelect() when the
 /// view has become visible and willUnselect() before it is hidden. The
 /// status tick and the scan timers run on the main event loop; the driver is
@@ -47,7 +52,8 @@ class VeltoAdaptorPane;
 /// object per panel, and passes what one panel has to tell another
 /// (CVNVeltoPrefPane.cpp); the panels own their state and their controls'
 /// behaviour: CurrentStatusPanel, AdaptorSettingsPanel, AvailableNetsPanel,
-/// PreferredNetsPanel and NetPropertiesSheet. Its actions are theirs.
+/// PreferredNetsPanel and NetPropertiesSheet (and NotificationsOption, the
+/// tray item's notifications switch). Its actions are theirs.
 class CVNVeltoPrefPane : public velto::PreferencePane {
     Q_OBJECT
 public:
@@ -165,6 +171,7 @@ protected:
 
 private:
     void connectPanels();
+    void revealAnchor(const QString &anchor);
     void connectSheet();
     void showAttached(const NicSnapshot &card);
     void showUnattached();
@@ -189,6 +196,7 @@ private:
     std::unique_ptr<AdaptorSettingsPanel> m_settings;
     std::unique_ptr<AvailableNetsPanel> m_available;
     std::unique_ptr<PreferredNetsPanel> m_preferred;
+    std::unique_ptr<NotificationsOption> m_notifications;
     QPointer<NetPropertiesSheet> m_sheet;  // a child of the view
     bool m_firstStatusPending = false;
 };

@@ -129,23 +129,6 @@ ScanRead readScan(VeltoNIC &nic)
     return read;
 }
 
-JoinResult join(VeltoNIC &nic, const NetProperties &record)
-{
-    JoinResult r;
-    r.typeSet = nic.setNetType(record.type());
-    if (record.privacy() == PrivacyWEP)
-        r.keySet = nic.setNetWepKey(record.wepKey(), record.wepKeyIndex());
-    r.defaultKeySet = nic.setNetDefaultWepKey(record.wepKeyIndex());
-    r.privacySet = nic.setNetPrivacy(record.privacy());
-    if (record.type() == NetTypeIBSS) {
-        r.channel = record.channel();
-        r.channelSet = nic.setNetChannel(record.channel());
-    }
-    r.nameSet = nic.setNetSSID(record.name());
-    r.snapshot = NicSnapshot::of(nic);
-    return r;
-}
-
 ApplyResult apply(VeltoNIC &nic, const SettingsChange &change)
 {
     ApplyResult r;

@@ -11,8 +11,6 @@
 
 #include <QPushButton>
 
-#include <algorithm>
-
 using pane::localizedString;
 
 PreferredNetsPanel::PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
@@ -220,35 +218,43 @@ void PreferredNetsPanel::removePreferredNet()
 
 void PreferredNetsPanel::connectToAvailableNet(const std::shared_ptr<const ScanInfo> &entry)
 {
-    const PreferredNetworks::List &list = preferredNets();
-    const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return *r == entry->name(); });
-    if (found != list.end()) {
-        const std::shared_ptr<NetProperties> record = *found;
-        if (entry->privacy() == PrivacyNONE || record->privacy() != PrivacyNONE) {
-            join(*record);
-            _movePrefNetFrom(int(found - list.begin()), 0);
-        } else {
-            // In range with WEP, stored without: the user completes the key.
-            // What the entry held before is kept so that Cancel can undo it.
-            const std::shared_ptr<NetProperties> atOpening = record->deepCopy();
-            record->setPrivacy(entry->privacy());
-            emit preferredNetPropertiesRequested(record, atOpening);
-        }
-        return;
+    const NetworkJoin::Choice choice =
+        NetworkJoin::choose(preferredNets(), *entry, m_driver.snapshot().netProps->allowedChannels());
+    switch (choice.way) {
+    case NetworkJoin::Way::Preferred:
+        join(*choice.record);
+        _movePrefNetFrom(choice.index, 0);
+        break;
+    case NetworkJoin::Way::NewPreferred:
+        join(*choice.record);
+        addToTop(choice.record);
+        break;
+    case NetworkJoin::Way::KeyForPreferred:
+    case NetworkJoin::Way::KeyForNew:
+        askForKey(choice, *entry);
+        break;
     }
+}
 
-    auto record = std::make_shared<NetProperties>();
-    record->setName(entry->name());
-    record->setType(entry->type());
-    record->setChannel(entry->channel());
-    record->setAllowedChannels(m_driver.snapshot().netProps->allowedChannels());
-    record->setPrivacy(entry->privacy());
-    if (entry->privacy() == PrivacyWEP) {
-        emit availableNetPropertiesRequested(record);
+void PreferredNetsPanel::askForMissingKey(const std::shared_ptr<const ScanInfo> &entry)
+{
+    const NetworkJoin::Choice choice =
+        NetworkJoin::choose(preferredNets(), *entry, m_driver.snapshot().netProps->allowedChannels());
+    if (choice.needsKey())
+        askForKey(choice, *entry);
+}
+
+void PreferredNetsPanel::askForKey(const NetworkJoin::Choice &choice, const ScanInfo &entry)
+{
+    if (choice.way == NetworkJoin::Way::KeyForNew) {
+        emit availableNetPropertiesRequested(choice.record);
         return;
     }
-    join(*record);
-    addToTop(record);
+    // In range with WEP, stored without: the user completes the key. What
+    // the entry held before is kept so that Cancel can undo it.
+    const std::shared_ptr<NetProperties> atOpening = choice.record->deepCopy();
+    choice.record->setPrivacy(entry.privacy());
+    emit preferredNetPropertiesRequested(choice.record, atOpening);
 }
 
 void PreferredNetsPanel::newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
@@ -277,16 +283,16 @@ void PreferredNetsPanel::join(const NetProperties &record)
     const QString name = record.name();
     const int action = m_report.begin(localizedString(QT_TRANSLATE_NOOP("Velto", "ConnectingTo")).arg(name));
     setConnecting(+1);
-    m_driver.post<pane::jobs::JoinResult>([copy](VeltoNIC &nic) { return pane::jobs::join(nic, *copy); }, this,
-                                          [this, action, name](pane::jobs::JoinResult result) {
-                                              m_driver.setSnapshot(result.snapshot);
-                                              m_report.end(action, joinFailureText(name, result));
-                                              setConnecting(-1);
-                                              emit connectFinished();
-                                          });
+    m_driver.post<NetworkJoin::Steps>([copy](VeltoNIC &nic) { return NetworkJoin::join(nic, *copy); }, this,
+                                      [this, action, name](NetworkJoin::Steps result) {
+                                          m_driver.setSnapshot(result.snapshot);
+                                          m_report.end(action, joinFailureText(name, result));
+                                          setConnecting(-1);
+                                          emit connectFinished();
+                                      });
 }
 
-QString PreferredNetsPanel::joinFailureText(const QString &name, const pane::jobs::JoinResult &result)
+QString PreferredNetsPanel::joinFailureText(const QString &name, const NetworkJoin::Steps &result)
 {
     QStringList words;
     if (result.joinFailed())

@@ -11,6 +11,7 @@ packages=(
   libplist-dev libgtest-dev libbenchmark-dev
   xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
   desktop-file-utils appstream libglib2.0-bin man-db groff-base weston qt6-wayland lintian file
+  dunst dbus-daemon dbus-bin
 )
 missing=()
 for p in "${packages[@]}"; do

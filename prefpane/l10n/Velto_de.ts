@@ -258,6 +258,10 @@
         <translation>Suche nach Netzwerken</translation>
     </message>
     <message>
+        <source>NotificationsOption</source>
+        <translation>Desktop-Benachrichtigungen des Statussymbols anzeigen</translation>
+    </message>
+    <message>
         <source>WepKeyWrongFormMsg</source>
         <translation>Der WEP-Schlüssel enthält Zeichen, die seine Art nicht erlaubt</translation>
     </message>

@@ -258,6 +258,10 @@
         <translation>Scanning for networks</translation>
     </message>
     <message>
+        <source>NotificationsOption</source>
+        <translation>Show desktop notifications of the tray item</translation>
+    </message>
+    <message>
         <source>WepKeyWrongFormMsg</source>
         <translation>The WEP key holds characters its form does not allow</translation>
     </message>
