@@ -12,7 +12,7 @@ class DesktopNotifier final : public QObject {
 public:
     explicit DesktopNotifier(QObject *parent = nullptr);
 
-    /// Shows one notification. `category`: the specification's category
+    /// Shows one notification. `category`: the notification protocol's category
     /// hint ("network.connected", "device.removed", ...); `icon`: an icon
     /// name of the desktop's theme.
     void notify(const QString &summary, const QString &body, const QString &icon, const QString &category);
