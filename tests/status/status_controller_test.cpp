@@ -3,6 +3,7 @@
 // controller asked of the driver.
 #include "MenuLayout.h"
 #include "StatusController.h"
+#include "TestNetworks.h"
 
 #include "SimDaemon.h"
 
@@ -75,19 +76,7 @@ private:
     QTemporaryFile m_file;
 };
 
-std::shared_ptr<NetProperties> network(const QString &name, const QString &hexKey = {})
-{
-    auto net = std::make_shared<NetProperties>();
-    net->setName(name);
-    net->setType(NetTypeESS);
-    if (!hexKey.isEmpty()) {
-        auto key = std::make_shared<WEPKey>();
-        key->setKeyWithString(hexKey, WepKeyLenHex40);
-        net->setWepKey(key);
-        net->setPrivacy(PrivacyWEP);
-    }
-    return net;
-}
+using status_test::network;
 
 std::vector<velto::test::CallRecord> callsOf(SimDaemon &sim, uint32_t method)
 {

@@ -5,6 +5,7 @@
 #include "MenuLayout.h"
 #include "NetworkMenuSection.h"
 #include "StatusController.h"
+#include "TestNetworks.h"
 
 #include "SimDaemon.h"
 
@@ -66,19 +67,7 @@ QString writeScenario(const QString &dir, const QList<Air> &air)
     return path;
 }
 
-std::shared_ptr<NetProperties> network(const QString &name, const QString &hexKey = {})
-{
-    auto net = std::make_shared<NetProperties>();
-    net->setName(name);
-    net->setType(NetTypeESS);
-    if (!hexKey.isEmpty()) {
-        auto key = std::make_shared<WEPKey>();
-        key->setKeyWithString(hexKey, WepKeyLenHex40);
-        net->setWepKey(key);
-        net->setPrivacy(PrivacyWEP);
-    }
-    return net;
-}
+using status_test::network;
 
 QString hexOf(const QString &text)
 {

@@ -6,6 +6,7 @@
 // lasts, none while the user has them turned off.
 #include "RequiresQt.h"
 #include "SimDaemon.h"
+#include "TestNetworks.h"
 
 #include "velto/PreferredNetworks.h"
 #include "velto/UserSettings.h"
@@ -36,19 +37,7 @@ struct Shown {
     int id;
 };
 
-std::shared_ptr<NetProperties> network(const QString &name, const QString &hexKey = {})
-{
-    auto net = std::make_shared<NetProperties>();
-    net->setName(name);
-    net->setType(NetTypeESS);
-    if (!hexKey.isEmpty()) {
-        auto key = std::make_shared<WEPKey>();
-        key->setKeyWithString(hexKey, WepKeyLenHex40);
-        net->setWepKey(key);
-        net->setPrivacy(PrivacyWEP);
-    }
-    return net;
-}
+using status_test::network;
 
 }  // namespace
 
