@@ -3,7 +3,9 @@
 #include "velto/KeyedArchiver.h"
 #include "velto/KeyedUnarchiver.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +16,7 @@
 #include <malloc.h>
 #endif
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +91,46 @@ QByteArray saveTarget(const QByteArray &path)
     }
     return {};
 }
+
+// An exclusive flock on the lock file, released when the object goes.
+class EditLock {
+public:
+    explicit EditLock(const QByteArray &lockFile) : m_path(lockFile) { }
+    ~EditLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    EditLock(const EditLock &) = delete;
+    EditLock &operator=(const EditLock &) = delete;
+
+    // False when the file is unusable: a link, not a regular file, or owned
+    // by another user (who could then hold it forever).
+    bool open()
+    {
+        m_fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                      S_IRUSR | S_IWUSR);
+        if (m_fd < 0)
+            return false;
+        struct stat st { };
+        return ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    }
+
+    bool acquire(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 }  // namespace
 
@@ -171,6 +214,33 @@ bool PreferredNetworks::save(const List &list, const QString &path)
     }
     explicit_bzero(data.data(), static_cast<size_t>(data.size()));
     return ok;
+}
+
+QString PreferredNetworks::lockPath(const QString &path)
+{
+    // Beside the file the links lead to, so that every path to one list
+    // shares one lock.
+    const QByteArray target = saveTarget(QFile::encodeName(path));
+    return QFile::decodeName(target.isEmpty() ? QFile::encodeName(path) : target) + QStringLiteral(".lock");
+}
+
+PreferredNetworks::EditResult PreferredNetworks::edit(const std::function<bool(List &)> &change)
+{
+    return edit(change, defaultPath());
+}
+
+PreferredNetworks::EditResult PreferredNetworks::edit(const std::function<bool(List &)> &change, const QString &path,
+                                                      int timeoutMs)
+{
+    EditLock lock(QFile::encodeName(lockPath(path)));
+    if (!lock.open())
+        return EditResult::LockFailed;
+    if (!lock.acquire(timeoutMs))
+        return EditResult::Busy;
+    List list = load(path);
+    if (!change(list))
+        return EditResult::Unchanged;
+    return save(list, path) ? EditResult::Saved : EditResult::WriteFailed;
 }
 
 QByteArray PreferredNetworks::archivedData(const List &list, bool xml)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -666,6 +667,96 @@ TEST_F(PrefsFile, SavingThroughALinkLoopFailsAndChangesNothing)
     EXPECT_EQ(linkTarget(a), "b");
     EXPECT_EQ(linkTarget(QFile::encodeName(m_dir.filePath("b"))), "a");
     EXPECT_EQ(entries(), (QStringList{"a", "b"}));
+}
+
+// Two programs adding records at once: every addition survives.
+TEST_F(PrefsFile, ConcurrentEditsAreAllKept)
+{
+    constexpr int kWriters = 3;
+    constexpr int kEach = 15;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kEach; ++i) {
+                const auto r = PreferredNetworks::edit(
+                    [&](PreferredNetworks::List &list) {
+                        auto record = std::make_shared<NetProperties>();
+                        record->setName(QStringLiteral("w%1-%2").arg(w).arg(i));
+                        list.push_back(record);
+                        return true;
+                    },
+                    m_path, 10000);
+                if (r != PreferredNetworks::EditResult::Saved)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto list = PreferredNetworks::load(m_path);
+    QStringList names;
+    for (const auto &record : list)
+        names << record->name();
+    EXPECT_EQ(names.size(), kWriters * kEach);
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), kWriters * kEach);
+}
+
+TEST_F(PrefsFile, EditWaitsForTheLockThenGivesUp)
+{
+    ASSERT_TRUE(PreferredNetworks::save(threeRecords(), m_path));
+    const QByteArray before = readFile(m_path);
+    const int held =
+        ::open(QFile::encodeName(PreferredNetworks::lockPath(m_path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    bool called = false;
+    const auto add = [&](PreferredNetworks::List &list) {
+        called = true;
+        list.push_back(std::make_shared<NetProperties>());
+        return true;
+    };
+    EXPECT_EQ(PreferredNetworks::edit(add, m_path, 50), PreferredNetworks::EditResult::Busy);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(readFile(m_path), before);
+
+    ::close(held);
+    EXPECT_EQ(PreferredNetworks::edit(add, m_path, 50), PreferredNetworks::EditResult::Saved);
+    EXPECT_EQ(PreferredNetworks::load(m_path).size(), 4u);
+    // A declined change writes nothing.
+    const QByteArray after = readFile(m_path);
+    EXPECT_EQ(PreferredNetworks::edit([](PreferredNetworks::List &) { return false; }, m_path),
+              PreferredNetworks::EditResult::Unchanged);
+    EXPECT_EQ(readFile(m_path), after);
+}
+
+// A lock file planted as a link, a FIFO or a folder is not used (a link could
+// aim the lock's creation anywhere; a FIFO would block).
+TEST_F(PrefsFile, UnusableLockFileRefusesTheEdit)
+{
+    const QByteArray lock = QFile::encodeName(PreferredNetworks::lockPath(m_path));
+    const std::vector<std::pair<const char *, std::function<bool()>>> cases = {
+        {"link", [&] { return ::symlink("elsewhere", lock.constData()) == 0; }},
+        {"fifo", [&] { return ::mkfifo(lock.constData(), 0600) == 0; }},
+        {"folder", [&] { return ::mkdir(lock.constData(), 0700) == 0; }},
+    };
+    for (const auto &[what, plant] : cases) {
+        ASSERT_TRUE(plant()) << what;
+        EXPECT_EQ(PreferredNetworks::edit([](PreferredNetworks::List &) { return true; }, m_path),
+                  PreferredNetworks::EditResult::LockFailed)
+            << what;
+        EXPECT_FALSE(QFileInfo::exists(m_path)) << what;
+        EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("elsewhere"))) << what;
+        ::unlink(lock.constData());
+        ::rmdir(lock.constData());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,27 @@ public:
     /// False when the file could not be written; the old file is then kept.
     static bool save(const List &list);
     static bool save(const List &list, const QString &path);
+
+    /// Outcome of edit().
+    enum class EditResult {
+        Saved,  ///< the change was written
+        Unchanged,  ///< the change declined (returned false); nothing written
+        Busy,  ///< another program held the lock past the timeout
+        LockFailed,  ///< the lock file could not be opened (not ours, not a regular file)
+        WriteFailed,  ///< the file could not be written; the old one is kept
+    };
+
+    /// Read-modify-write under an advisory lock, so that two programs editing
+    /// the list at once (the pane and the command-line tool) never lose each
+    /// other's change: takes an exclusive lock on "<file>.lock" beside the
+    /// file (the file itself is replaced on save, so it cannot carry the lock),
+    /// loads the list, calls `change` on it and, when that returns true, saves
+    /// it before the lock is released. Waits at most `timeoutMs` for the lock.
+    static EditResult edit(const std::function<bool(List &)> &change, const QString &path, int timeoutMs = 1000);
+    static EditResult edit(const std::function<bool(List &)> &change);
+
+    /// The lock file edit() uses for `path`.
+    static QString lockPath(const QString &path);
 
     /// The list as a binary (or XML) keyed archive. Null entries are skipped.
     static QByteArray archivedData(const List &list, bool xml = false);
