@@ -45,6 +45,10 @@ void showElided(QLabel *label)
     if (label->text() != shown)
         label->setText(shown);
     label->setToolTip(shown == full ? QString() : full);
+    // A screen reader reads the whole value, not what fits; the name change
+    // tells it the value changed. The field's title is the description.
+    if (label->accessibleName() != full)
+        label->setAccessibleName(full);
 }
 
 class ElideOnResize final : public QObject {

@@ -64,7 +64,8 @@ int selectedRow(const QAbstractItemView *view);
 void keepValueLabelWidth(QLabel *label, const QString &sample);
 /// Shows `text` in a label made by keepValueLabelWidth(), cut short when it
 /// does not fit (the whole text is then the label's tool tip), and again
-/// whenever the label is resized.
+/// whenever the label is resized. The whole text is the label's accessible
+/// name, so that a screen reader reads the value shown.
 void setElidedText(QLabel *label, const QString &text);
 /// The table is never smaller than its header and `rows` rows.
 void showRowsAtLeast(QTableView *table, int rows);
