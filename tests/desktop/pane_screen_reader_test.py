@@ -34,7 +34,18 @@ from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 WEP_KEY = "0a1b2c3d4e"  # Lighthouse's key in the demo scenario
-SET_SSID, START_SCAN, SET_WEP_KEY = 12, 21, 23  # driver methods (veltoMethods.h)
+SET_SSID, START_SCAN, SET_WEP_KEY, GET_LINK_QUALITY = 12, 21, 23, 29  # driver methods (veltoMethods.h)
+VALUE_FIELDS = (
+    "Current network name",
+    "Current network type",
+    "Current channel",
+    "Link state",
+    "Status message",
+    "MAC address",
+    "Primary firmware version",
+    "Secondary firmware version",
+    "Driver version",
+)
 
 
 class Failure(Exception):
@@ -245,6 +256,19 @@ def key_joined(pane, network):
         raise Failure("the key given does not decrypt " + network)
 
 
+def quiet_when_nothing_changes(pane):
+    """Status ticks that find the same values announce nothing: a reader
+    would otherwise repeat them every second."""
+    pane.pump()
+    ticks = len(pane.calls(GET_LINK_QUALITY))
+    del pane.heard[:]
+    pane.wait(lambda: len(pane.calls(GET_LINK_QUALITY)) >= ticks + 3, 10, "three status ticks")
+    pane.pump()
+    chatter = [heard for heard in pane.heard if heard[0] in VALUE_FIELDS]
+    if chatter:
+        raise Failure("unchanged values announced again: %s" % chatter)
+
+
 def drive_atspi(pane):
     table = pane.control(pyatspi.ROLE_TABLE, "Networks in range")
     connect = pane.control(pyatspi.ROLE_PUSH_BUTTON, "Connect to the selected network in range")
@@ -283,6 +307,7 @@ def drive_atspi(pane):
     pane.wait(lambda: field.queryText().getText(0, -1) == WEP_KEY, 5, "the key in its field")
     pane.press(pane.control(pyatspi.ROLE_PUSH_BUTTON, "OK", root=sheet))
     key_joined(pane, "Lighthouse")
+    quiet_when_nothing_changes(pane)
 
 
 def drive_keys(pane):
@@ -350,6 +375,7 @@ def drive_keys(pane):
     pane.wait(lambda: pane.has_state(ok, pyatspi.STATE_FOCUSED), 5, "the focus on OK")
     pane.key("Return")
     key_joined(pane, "Lighthouse")
+    quiet_when_nothing_changes(pane)
 
 
 def main():
