@@ -88,8 +88,8 @@ class Pane:
     def _name_changed(self, event):
         try:
             self.heard.append((event.source.description, event.source.name))
-        except Exception:
-            pass  # gone meanwhile
+        except Exception as e:
+            self.heard.append(("?", repr(e)))
 
     def heard_name(self, description, name):
         self.pump()
@@ -183,6 +183,16 @@ class Pane:
         found = self.find_all(lambda n: self.has_state(n, pyatspi.STATE_FOCUSED))
         return found[-1] if found else None
 
+    def give_window_focus(self):
+        """There is no window manager here to give the pane's window the
+        keyboard when it opens or when a dialog over it closes, as a desktop
+        does: it is given it by hand."""
+        subprocess.run(
+            [self.xdotool, "search", "--sync", "--onlyvisible", "--class", "velto-prefs", "windowfocus", "--sync"],
+            check=True,
+            capture_output=True,
+        )
+
     def key(self, *keys):
         subprocess.run([self.xdotool, "key", "--delay", "40", *keys], check=True)
 
@@ -218,7 +228,9 @@ def joined(pane, network):
     pane.wait(lambda: pane.state()["ssid"] == network and pane.state()["associated"], 10, "the card on " + network)
     label = pane.value("Current network name", "Network:")
     pane.wait(lambda: label.name == network, 10, "the network name %s (it reads \"%s\")" % (network, label.name))
-    pane.wait(lambda: pane.heard_name("Current network name", network), 5, "the name change to " + network)
+    pane.wait(
+        lambda: pane.heard_name("Current network name", network), 5, "the name change to %s (heard %s)" % (network, pane.heard)
+    )
     link = pane.value("Link state", "Link:").name
     signal = pane.control(pyatspi.ROLE_PROGRESS_BAR, "Signal level").queryValue().currentValue
     if signal <= 0:
@@ -240,10 +252,15 @@ def status_message(pane):
 
 
 def sheet_for(pane, network):
-    sheet = pane.wait(lambda: pane.find(pyatspi.ROLE_DIALOG, "Network properties"), 10, "the properties sheet")
+    # The sheet is there, hidden, while it is not asked for.
+    sheet = pane.control(pyatspi.ROLE_DIALOG, "Network properties")
+    pane.wait(lambda: pane.has_state(sheet, pyatspi.STATE_SHOWING), 10, "the properties sheet")
     name = pane.control(pyatspi.ROLE_TEXT, "Network name", root=sheet)
-    if name.queryText().getText(0, -1) != network:
-        raise Failure("the sheet is for \"%s\", not %s" % (name.queryText().getText(0, -1), network))
+    pane.wait(
+        lambda: name.queryText().getText(0, -1) == network,
+        5,
+        "the sheet for %s (it is for \"%s\")" % (network, name.queryText().getText(0, -1)),
+    )
     if pane.calls(SET_SSID, hexname(network)):
         raise Failure(network + " joined before its key was given")
     return sheet
@@ -269,13 +286,17 @@ def quiet_when_nothing_changes(pane):
         raise Failure("unchanged values announced again: %s" % chatter)
 
 
+IN_RANGE = ("Networks in range", "Connect to the selected network in range")
+PREFERRED = ("Preferred networks", "Connect to the selected preferred network")
+
+
 def drive_atspi(pane):
     table = pane.control(pyatspi.ROLE_TABLE, "Networks in range")
-    connect = pane.control(pyatspi.ROLE_PUSH_BUTTON, "Connect to the selected network in range")
 
-    def choose(network):
-        rows = pane.rows(table)
-        table.queryTable().addRowSelection(rows.index(network))
+    def choose(network, where=IN_RANGE):
+        rows = pane.control(pyatspi.ROLE_TABLE, where[0])
+        connect = pane.control(pyatspi.ROLE_PUSH_BUTTON, where[1])
+        rows.queryTable().addRowSelection(pane.rows(rows).index(network))
         pane.wait(lambda: pane.has_state(connect, pyatspi.STATE_SENSITIVE), 5, "Connect for " + network)
         pane.press(connect)
 
@@ -309,6 +330,15 @@ def drive_atspi(pane):
     key_joined(pane, "Lighthouse")
     quiet_when_nothing_changes(pane)
 
+    step("back to Harbour from the preferred networks")
+    pane.ctl("reset-calls")
+    pane.press(pane.control(pyatspi.ROLE_PUSH_BUTTON, "Show or hide preferred networks"))
+    preferred = pane.control(pyatspi.ROLE_TABLE, "Preferred networks")
+    pane.wait(lambda: pane.has_state(preferred, pyatspi.STATE_SHOWING), 5, "the preferred networks shown")
+    pane.wait(lambda: sorted(pane.rows(preferred)) == ["Deckchair", "Harbour", "Lighthouse"], 5, "the three preferred")
+    choose("Harbour", PREFERRED)
+    joined(pane, "Harbour")
+
 
 def drive_keys(pane):
     table = pane.control(pyatspi.ROLE_TABLE, "Networks in range")
@@ -316,19 +346,21 @@ def drive_keys(pane):
     def focus_on(what, matches, presses=40):
         """Tab until the focus is where `matches` says (a screen reader says
         each stop); Shift+Tab never needed: the chain goes round."""
+        stops = []
         for _ in range(presses):
             node = pane.focused()
             if node is not None and matches(node):
                 return node
+            stops.append("%s \"%s\"" % (node.getRoleName(), node.name) if node is not None else "nothing")
             pane.key("Tab")
             time.sleep(0.05)
-        raise Failure("Tab never reached " + what)
+        raise Failure("Tab never reached %s; the focus went to %s" % (what, ", ".join(stops)))
 
-    def in_table(node):
-        return node.getRole() == pyatspi.ROLE_TABLE_CELL or node == table
+    def choose(network, table=table):
+        def in_table(node):
+            return node == table or (node.getRole() == pyatspi.ROLE_TABLE_CELL and node.parent == table)
 
-    def choose(network):
-        focus_on("the networks in range", in_table)
+        focus_on(table.name, in_table)
         rows = pane.rows(table)
         target = rows.index(network)
         for _ in range(len(rows) + 1):
@@ -339,15 +371,8 @@ def drive_keys(pane):
             pane.wait(lambda: list(table.queryTable().getSelectedRows()) != selected, 3, "the selection to move")
         else:
             raise Failure("the arrows never selected " + network)
-        pane.key("Return")
 
-    # No window manager here to give the new window the keyboard, as a
-    # desktop would: the window is given it by hand.
-    subprocess.run(
-        [pane.xdotool, "search", "--sync", "--onlyvisible", "--class", "velto-prefs", "windowfocus", "--sync"],
-        check=True,
-        capture_output=True,
-    )
+    pane.give_window_focus()
     pane.wait(lambda: pane.focused() is not None, 10, "the keyboard focus in the pane")
     step("scan (Tab to Scan, Space)")
     pane.ctl("reset-calls")
@@ -359,11 +384,13 @@ def drive_keys(pane):
 
     step("connect to Harbour (arrows, Return)")
     choose("Harbour")
+    pane.key("Return")
     joined(pane, "Harbour")
 
     step("connect to Lighthouse (arrows, Return), type its key in the sheet, Return, Return")
     pane.ctl("reset-calls")
     choose("Lighthouse")
+    pane.key("Return")
     sheet = sheet_for(pane, "Lighthouse")
     field = pane.control(pyatspi.ROLE_TEXT, "WEP key", root=sheet)
     pane.wait(lambda: pane.has_state(field, pyatspi.STATE_FOCUSED), 5, "the focus in the key field")
@@ -375,7 +402,19 @@ def drive_keys(pane):
     pane.wait(lambda: pane.has_state(ok, pyatspi.STATE_FOCUSED), 5, "the focus on OK")
     pane.key("Return")
     key_joined(pane, "Lighthouse")
-    quiet_when_nothing_changes(pane)
+
+    step("back to Harbour from the preferred networks (Tab, Space, arrows, Tab, Space)")
+    pane.ctl("reset-calls")
+    pane.wait(lambda: not pane.has_state(sheet, pyatspi.STATE_SHOWING), 5, "the sheet to close")
+    pane.give_window_focus()
+    focus_on("the preferred networks button", lambda node: node.name == "Show or hide preferred networks")
+    pane.key("space")
+    preferred = pane.control(pyatspi.ROLE_TABLE, "Preferred networks")
+    pane.wait(lambda: pane.has_state(preferred, pyatspi.STATE_SHOWING), 5, "the preferred networks shown")
+    choose("Harbour", preferred)
+    focus_on("the preferred network's Connect", lambda node: node.name == PREFERRED[1])
+    pane.key("space")
+    joined(pane, "Harbour")
 
 
 def main():
