@@ -64,9 +64,11 @@ void CurrentStatusPanel::wireView()
         for (QLabel *label : labels)
             pane::keepValueLabelWidth(label, sample);
     }
-    // A long message wraps instead of widening the window.
+    // A long message wraps instead of widening the window; hidden while
+    // empty (showMessage()), it keeps its place.
     QSizePolicy policy = m_ui->m_txtStatusMessage->sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    policy.setRetainSizeWhenHidden(true);
     m_ui->m_txtStatusMessage->setSizePolicy(policy);
 }
 
@@ -107,8 +109,16 @@ void CurrentStatusPanel::showMessage()
     const QString &text = !m_actions.empty() ? m_actions.back().second
         : !m_failureText.isEmpty()           ? m_failureText
                                              : m_statusText;
-    if (m_ui->m_txtStatusMessage->text() != text)
-        m_ui->m_txtStatusMessage->setText(text);
+    // With nothing to say the label is hidden: a screen reader would read an
+    // empty label by its group's title. It is shown before its text comes,
+    // so that the change is announced by a label on screen.
+    QLabel *label = m_ui->m_txtStatusMessage;
+    if (!text.isEmpty())
+        label->setVisible(true);
+    if (label->text() != text)
+        label->setText(text);
+    if (text.isEmpty())
+        label->setVisible(false);
 }
 
 int CurrentStatusPanel::beginAction(const QString &running)

@@ -96,15 +96,20 @@ void TestPaneA11y::valuesAreReadWithTheirTitles()
     // The signal bar: its level as its value, its title as its label.
     auto *bar = h.w<QProgressBar>("m_pbarCurrSignalStrength");
     QVERIFY(accessible(bar)->valueInterface());
-    QCOMPARE(accessible(bar)->valueInterface()->currentValue().toInt(), h.pane->snapshot().netProps->signalStrengthPct());
+    QCOMPARE(accessible(bar)->valueInterface()->currentValue().toInt(),
+             h.pane->snapshot().netProps->signalStrengthPct());
     QVERIFY(accessible(bar)->valueInterface()->currentValue().toInt() > 0);
     QVERIFY(labelledBy(bar, h.w<QLabel>("lblCurrSignal")));
-    // The status message: what it says, and what it is.
+    // The status message: what it says, and what it is; with nothing to
+    // say it is not there to be read (Qt would name it after its group).
     auto *message = h.w<QLabel>("m_txtStatusMessage");
     QCOMPARE(accessible(message)->text(QAccessible::Description), QStringLiteral("Status message"));
+    QCOMPARE(message->text(), QString());
+    QVERIFY(accessible(message)->state().invisible);
     const auto wrongKey = network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff"));
     h.onDriver<bool>([wrongKey](VeltoNIC &nic) { return nic.connectTo(*wrongKey); });
     QTRY_COMPARE_WITH_TIMEOUT(nameOf(message), loc("DecryptionBad"), 5000);
+    QVERIFY(!accessible(message)->state().invisible);
 }
 
 // A value wider than its label is cut short on screen; a screen reader
