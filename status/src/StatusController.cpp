@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -41,6 +42,21 @@ QString infoLine(const QString &labelKey, const QString &value)
     return QStringLiteral("%1: %2").arg(StatusController::localizedString(labelKey), value);
 }
 
+QString trendStr(SignalHistory::Trend trend)
+{
+    switch (trend) {
+    case SignalHistory::Trend::Rising:
+        return StatusController::localizedString(QStringLiteral("TrendRisingStr"));
+    case SignalHistory::Trend::Steady:
+        return StatusController::localizedString(QStringLiteral("TrendSteadyStr"));
+    case SignalHistory::Trend::Falling:
+        return StatusController::localizedString(QStringLiteral("TrendFallingStr"));
+    case SignalHistory::Trend::Unknown:
+        break;
+    }
+    return StatusController::localizedString(QStringLiteral("TrendUnknownStr"));
+}
+
 // What a poll found: the card gone, or its state.
 struct PollResult {
     bool present = false;
@@ -63,6 +79,10 @@ StatusController::StatusController(const Options &options, QObject *parent) :
     QObject(parent), m_options(options), m_session(std::make_unique<DriverSession>()),
     m_snapshot(NicSnapshot::initial())
 {
+    // The trend needs differences only: a clock the user's time setting
+    // cannot move.
+    if (!m_options.clock)
+        m_options.clock = [] { return int64_t(QDeadlineTimer::current().deadline()); };
 }
 
 StatusController::~StatusController()
@@ -296,6 +316,7 @@ void StatusController::pollStatus()
                 return;
             }
             m_snapshot = std::move(r.snapshot);
+            m_history.addStatus(m_options.clock(), m_snapshot.netProps.get());
             showStatus();
         });
 }
@@ -398,7 +419,8 @@ void StatusController::updateToolTip()
     if (!m_statusBarItem)
         return;
     const QString tip = localizedString(QStringLiteral("TitleStr")) + QLatin1Char('\n') + m_strNetName +
-        QLatin1Char('\n') + m_strLinkQuality + QLatin1Char('\n') + m_strDataRate;
+        QLatin1Char('\n') + m_strLinkQuality + QLatin1Char('\n') + m_strDataRate + QLatin1Char('\n') +
+        infoLine(QStringLiteral("SignalTrendStr"), trendStr(m_history.trend()));
     // Unchanged text is not sent again: on some desktops every change is a
     // round trip to the tray host.
     if (m_statusBarItem->toolTip() != tip)

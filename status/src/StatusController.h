@@ -3,6 +3,7 @@
 #include "velto/NetProperties.h"
 #include "velto/NicSnapshot.h"
 #include "velto/PreferredNetworks.h"
+#include "velto/SignalHistory.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -43,6 +46,9 @@ public:
         int pollIntervalMs = 1000;
         /// Where the icons are looked up: "<root>/<name>.<type>".
         QString resourceRoot = QStringLiteral(":/veltoStatus/icons");
+        /// The time of each poll's sample for the signal trend, in ms
+        /// (tests step it; default: the monotonic clock).
+        std::function<int64_t()> clock;
     };
 
     /// Creates the adaptor controller and an empty preferred networks list.
@@ -66,6 +72,8 @@ public:
     /// A driver job is running or waiting.
     bool isBusy() const;
     const PreferredNetworks::List &prefNets() const { return m_prefNets; }
+    /// The joined network's signal, one sample per poll: the tooltip's trend.
+    const SignalHistory &signalHistory() const { return m_history; }
     bool isPolling() const;
     /// The icon stored for one of the nine names ("signalNone", ...); null
     /// for any other name.
@@ -119,6 +127,7 @@ private:
     QString m_strNetName;
     QString m_strLinkQuality;
     QString m_strDataRate;
+    SignalHistory m_history;
     QPointer<QMenu> m_menu;
     PreferredNetworks::List m_prefNets;
     QIcon m_imageNone;
