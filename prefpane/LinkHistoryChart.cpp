@@ -6,7 +6,6 @@
 
 #include <QChart>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -38,11 +37,10 @@ constexpr int kQualityMax = 15;
 }  // namespace
 
 LinkHistoryChart::LinkHistoryChart(const SignalHistory &history, QWidget *parent) :
-    QChartView(parent), m_history(history), m_timeAxis(new QDateTimeAxis), m_signalAxis(new QValueAxis),
+    QChartView(parent), m_history(history), m_timeAxis(new QValueAxis), m_signalAxis(new QValueAxis),
     m_qualityAxis(new QValueAxis)
 {
     auto *chart = new QChart;
-    chart->setLocalizeNumbers(true);
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -50,8 +48,10 @@ LinkHistoryChart::LinkHistoryChart(const SignalHistory &history, QWidget *parent
     small.setPointSizeF(small.pointSizeF() * 0.85);
     chart->legend()->setFont(small);
 
-    m_timeAxis->setFormat(QStringLiteral("HH:mm"));
-    m_timeAxis->setTickCount(6);
+    // Minutes before the newest sample: the same reading whatever the clock.
+    m_timeAxis->setRange(-double(kSpanMs) / 60000.0, 0);
+    m_timeAxis->setLabelFormat(QStringLiteral("%d"));
+    m_timeAxis->setTickCount(11);
     m_timeAxis->setTitleText(loc("LinkHistoryTimeAxis"));
     m_signalAxis->setRange(kSignalMinDb, kSignalMaxDb);
     m_signalAxis->setLabelFormat(QStringLiteral("%d"));
@@ -69,7 +69,7 @@ LinkHistoryChart::LinkHistoryChart(const SignalHistory &history, QWidget *parent
     chart->addAxis(m_qualityAxis, Qt::AlignRight);
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
-    setMinimumHeight(180);
+    setMinimumHeight(260);
 
     setAccessibleName(loc("LinkHistoryName"));
     // An empty chart, drawn once: it is what shows before the first sample.
@@ -116,8 +116,9 @@ void LinkHistoryChart::redraw()
             const SignalHistory::Sample sample = m_history.at(i);
             if (sample.timeMs < from || sample.timeMs > newest)
                 continue;
-            s.signal.append(QPointF(double(sample.timeMs), sample.signalDb));
-            s.quality.append(QPointF(double(sample.timeMs), sample.quality));
+            const double minutes = double(sample.timeMs - newest) / 60000.0;
+            s.signal.append(QPointF(minutes, sample.signalDb));
+            s.quality.append(QPointF(minutes, sample.quality));
         }
         if (!s.signal.isEmpty())
             shown.push_back(std::move(s));
@@ -150,7 +151,6 @@ void LinkHistoryChart::redraw()
             for (QLegendMarker *marker : chart()->legend()->markers(line))
                 marker->setVisible(first);
     }
-    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(newest));
     describe(from);
 }
 

@@ -8,14 +8,14 @@
 #include <map>
 #include <vector>
 
-class QDateTimeAxis;
 class QLineSeries;
 class QValueAxis;
 class SignalHistory;
 
 /// The current-status area's chart of the joined network's signal level
 /// (left axis, dB) and link quality (right axis) over the last ten
-/// minutes, drawn from a SignalHistory.
+/// minutes, drawn from a SignalHistory. Its time axis counts minutes back
+/// from the newest sample (x = 0).
 ///
 /// Each segment of the history (a run of samples of one network without a
 /// gap) is a pair of line series of its own, named after its network: the
@@ -61,7 +61,7 @@ private:
     void describe(int64_t from);
 
     const SignalHistory &m_history;
-    QDateTimeAxis *m_timeAxis;
+    QValueAxis *m_timeAxis;
     QValueAxis *m_signalAxis;
     QValueAxis *m_qualityAxis;
     std::vector<SegmentSeries> m_segments;

@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>LinkHistoryTimeAxis</source>
-        <translation>Uhrzeit</translation>
+        <translation>Minuten (0 = jetzt)</translation>
     </message>
     <message>
         <source>LinkHistorySignalAxis</source>

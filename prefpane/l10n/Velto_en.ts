@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>LinkHistoryTimeAxis</source>
-        <translation>Time</translation>
+        <translation>Minutes (0 = now)</translation>
     </message>
     <message>
         <source>LinkHistorySignalAxis</source>

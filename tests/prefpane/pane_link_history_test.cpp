@@ -69,12 +69,13 @@ LinkHistoryChart *chartOf(const Harness &h)
     return h.w<LinkHistoryChart>("m_chartLinkHistory");
 }
 
-void compareSeries(const QLineSeries *series, const std::vector<Expected> &expected, bool quality)
+// x: minutes before the newest sample, at `newestMs`.
+void compareSeries(const QLineSeries *series, const std::vector<Expected> &expected, int64_t newestMs, bool quality)
 {
     const QList<QPointF> points = series->points();
     QCOMPARE(points.size(), qsizetype(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
-        QCOMPARE(points[qsizetype(i)].x(), double(expected[i].timeMs));
+        QCOMPARE(points[qsizetype(i)].x(), double(expected[i].timeMs - newestMs) / 60000.0);
         QCOMPARE(points[qsizetype(i)].y(), double(quality ? expected[i].quality : expected[i].signalDb));
     }
 }
@@ -193,8 +194,8 @@ void TestPaneLinkHistory::chartHoldsTheTickedSignalWithGapsAndSegments()
         QCOMPARE(segments[i].network, wanted[i].first);
         QCOMPARE(segments[i].signal->name(), loc("LinkHistorySignalSeries").arg(wanted[i].first));
         QCOMPARE(segments[i].quality->name(), loc("LinkHistoryQualitySeries").arg(wanted[i].first));
-        compareSeries(segments[i].signal, *wanted[i].second, false);
-        compareSeries(segments[i].quality, *wanted[i].second, true);
+        compareSeries(segments[i].signal, *wanted[i].second, lighthouse.back().timeMs, false);
+        compareSeries(segments[i].quality, *wanted[i].second, lighthouse.back().timeMs, true);
     }
     // A network's colour stays with it; another network has its own.
     QCOMPARE(segments[1].signal->pen().color(), segments[0].signal->pen().color());
@@ -258,7 +259,7 @@ void TestPaneLinkHistory::chartFollowsTheLocale()
         for (QAbstractAxis *axis : chart->chart()->axes())
             titles << axis->titleText();
         QCOMPARE(titles,
-                 (QStringList{QStringLiteral("Uhrzeit"), QStringLiteral("Signalpegel (dB)"),
+                 (QStringList{QStringLiteral("Minuten (0 = jetzt)"), QStringLiteral("Signalpegel (dB)"),
                               QStringLiteral("Verbindungsqualität")}));
         QVERIFY(join(h, network(QStringLiteral("Harbour"))));
         QVERIFY(waitForScans(h));
