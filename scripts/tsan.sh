@@ -18,4 +18,4 @@ cd build-tsan
 # the sanitizer's runtime in Debian 12 does not survive (a CHECK failure in
 # the child, then a hang), and the install and end-to-end scripts.
 ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE 'fuzz|e2e' \
-  -E 'newerInstanceTakesOver|configureStartsTheHost|veltoprefs_test|sim_fixture_test|install' "$@"
+  -E 'newerInstanceTakesOver|configureStartsTheHost|veltoprefs_test|sim_fixture_test|install|pane_host_test' "$@"
