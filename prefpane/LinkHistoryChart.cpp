@@ -138,10 +138,16 @@ void LinkHistoryChart::redraw()
         SegmentSeries &series = m_segments[i];
         series.network = shown[i].network;
         const QColor color = colorOf(series.network);
-        series.signal->setName(loc("LinkHistorySignalSeries").arg(series.network));
-        series.quality->setName(loc("LinkHistoryQualitySeries").arg(series.network));
-        series.signal->setPen(QPen(color, 2));
-        series.quality->setPen(QPen(color, 1.5, Qt::DashLine));
+        // Set only what changed: each change lays the legend out anew.
+        const QString signalName = loc("LinkHistorySignalSeries").arg(series.network);
+        if (series.signal->name() != signalName) {
+            series.signal->setName(signalName);
+            series.quality->setName(loc("LinkHistoryQualitySeries").arg(series.network));
+        }
+        if (series.signal->pen().color() != color) {
+            series.signal->setPen(QPen(color, 2));
+            series.quality->setPen(QPen(color, 1.5, Qt::DashLine));
+        }
         series.signal->replace(shown[i].signal);
         series.quality->replace(shown[i].quality);
         // One legend entry per network, however many segments it has.
@@ -149,7 +155,8 @@ void LinkHistoryChart::redraw()
         named.append(series.network);
         for (QLineSeries *line : {series.signal, series.quality})
             for (QLegendMarker *marker : chart()->legend()->markers(line))
-                marker->setVisible(first);
+                if (marker->isVisible() != first)
+                    marker->setVisible(first);
     }
     describe(from);
 }

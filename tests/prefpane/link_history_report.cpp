@@ -7,8 +7,8 @@
 //       hidden (the rest of the pane shown either way)
 //   link_history_report day
 //       a day of one-second samples through the pane's history and chart;
-//       prints what the history holds and the resident memory after one
-//       hour and after 24
+//       prints what the history holds, the resident memory and the heap in
+//       use after one hour, every six hours, and after 24
 //   link_history_report shot FILE
 //       the pane after ten minutes of ticks (a stepped clock), grabbed to FILE
 #include "PaneHarness.h"
@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using pane_test::Harness;
@@ -120,15 +121,25 @@ int day()
             net->setSignalStrengthDb(-50 - s % 30);
             net->setLinkQuality(5 + s % 7);
             panel->recordStatus(result);
-            if (s % 300 == 0)
-                QCoreApplication::processEvents();  // the chart is painted now and then
+            if (s % 300 == 0) {
+                // The chart is painted now and then, and what it let go of is
+                // deleted, as the event loop of a running pane would.
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
         }
     };
     run(0, 3600);
     const size_t heldHour = panel->history().bytesHeld();
     const long rssHour = residentKb();
-    run(3600, 24 * 3600);
-    std::printf("history after 1 h\t%zu bytes\tresident %ld kB\n", heldHour, rssHour);
+    const size_t heapHour = mallinfo2().uordblks;
+    for (int hour = 1; hour < 24; ++hour) {
+        run(hour * 3600, (hour + 1) * 3600);
+        if ((hour + 1) % 6 == 0)
+            std::printf("after %d h\tresident %ld kB\theap in use %zu bytes\n", hour + 1, residentKb(),
+                        mallinfo2().uordblks);
+    }
+    std::printf("history after 1 h\t%zu bytes\tresident %ld kB\theap in use %zu bytes\n", heldHour, rssHour, heapHour);
     std::printf("history after 24 h\t%zu bytes\tresident %ld kB\t(%d samples held, %llu added)\n",
                 panel->history().bytesHeld(), residentKb(), panel->history().size(),
                 (unsigned long long)panel->history().added());
