@@ -68,7 +68,9 @@ LinkHistoryChart::LinkHistoryChart(const SignalHistory &history, QWidget *parent
     chart->addAxis(m_signalAxis, Qt::AlignLeft);
     chart->addAxis(m_qualityAxis, Qt::AlignRight);
     setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
+    // Without antialiasing: drawn each second, it must not hold the event
+    // loop up (an antialiased redraw took up to 0.1 s on a busy machine).
+    setRenderHint(QPainter::Antialiasing, false);
     setMinimumHeight(260);
 
     setAccessibleName(loc("LinkHistoryName"));
