@@ -13,7 +13,10 @@ namespace velto {
 namespace {
 
 const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
+const QByteArray kRevealRequest = QByteArrayLiteral("reveal ");
 const QByteArray kRaisedAnswer = QByteArrayLiteral("raised\n");
+// A request is one short line; anything longer is not ours.
+constexpr qint64 kMaxRequest = 4096;
 
 }  // namespace
 
@@ -47,7 +50,7 @@ QString InstanceGuard::errorString() const
     return m_errorString;
 }
 
-InstanceGuard::Ask InstanceGuard::askRunning(int timeoutMs)
+InstanceGuard::Ask InstanceGuard::askRunning(int timeoutMs, const QString &anchor)
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
@@ -55,7 +58,8 @@ InstanceGuard::Ask InstanceGuard::askRunning(int timeoutMs)
         return Ask::NoServer;
     if (!velto::runtime::peerIsTrusted(int(socket.socketDescriptor())))
         return Ask::Stranger;
-    socket.write(kRaiseRequest);
+    socket.write(anchor.isEmpty() ? kRaiseRequest
+                                  : kRevealRequest + anchor.toUtf8().toBase64() + QByteArrayLiteral("\n"));
     socket.waitForBytesWritten(timeoutMs);
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
@@ -63,14 +67,14 @@ InstanceGuard::Ask InstanceGuard::askRunning(int timeoutMs)
     return answer == kRaisedAnswer ? Ask::Raised : Ask::NoAnswer;
 }
 
-InstanceGuard::Claim InstanceGuard::claim(int timeoutMs)
+InstanceGuard::Claim InstanceGuard::claim(int timeoutMs, const QString &anchor)
 {
     m_errorString.clear();
     if (!m_folderError.isEmpty()) {
         m_errorString = m_folderError;
         return Claim::Unguarded;
     }
-    switch (askRunning(timeoutMs)) {
+    switch (askRunning(timeoutMs, anchor)) {
     case Ask::Raised:
         return Claim::RaisedOther;
     case Ask::NoAnswer:
@@ -88,7 +92,7 @@ InstanceGuard::Claim InstanceGuard::claim(int timeoutMs)
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
         // Either a host started just now, or one died and left its socket.
-        const Ask again = askRunning(timeoutMs);
+        const Ask again = askRunning(timeoutMs, anchor);
         if (again == Ask::Raised)
             return Claim::RaisedOther;
         if (again == Ask::NoServer) {
@@ -116,13 +120,20 @@ void InstanceGuard::acceptConnections()
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
-                // Requests are one short line; anything longer is not ours.
-                if (socket->bytesAvailable() > kRaiseRequest.size())
+                if (socket->bytesAvailable() > kMaxRequest)
                     socket->abort();
                 return;
             }
-            if (socket->readLine() == kRaiseRequest) {
+            const QByteArray line = socket->readLine(kMaxRequest + 1);
+            const bool reveal = line.startsWith(kRevealRequest) && line.endsWith('\n');
+            if (line == kRaiseRequest || reveal) {
                 emit raiseRequested();
+                if (reveal) {
+                    const auto decoded = QByteArray::fromBase64Encoding(line.mid(kRevealRequest.size()).chopped(1),
+                                                                        QByteArray::AbortOnBase64DecodingErrors);
+                    if (decoded)
+                        emit revealRequested(QString::fromUtf8(*decoded));
+                }
                 socket->write(kRaisedAnswer);
                 socket->flush();
             }

@@ -4,8 +4,9 @@
 // (or root) is asked or answered; when the folder is not the user's own, the
 // host runs unguarded rather than give up its window.
 //
-// Protocol: the newcomer sends "raise\n"; the running host brings its window
-// to the front and answers "raised\n".
+// Protocol: the newcomer sends "raise\n", or "reveal <anchor>\n" (the
+// anchor's UTF-8 in base64) to have a part of the pane shown as well; the
+// running host brings its window to the front and answers "raised\n".
 #pragma once
 
 #include <QObject>
@@ -30,8 +31,9 @@ public:
     ~InstanceGuard() override;
 
     // Hands over to a running host, or becomes the one. Blocks at most about
-    // timeoutMs; call before the event loop runs.
-    Claim claim(int timeoutMs = 2000);
+    // timeoutMs; call before the event loop runs. A running host is also
+    // asked to reveal `anchor` when one is given.
+    Claim claim(int timeoutMs = 2000, const QString &anchor = QString());
 
     QString socketPath() const;
     // Why the last claim() returned Unguarded.
@@ -44,10 +46,12 @@ public:
 signals:
     // Another host asked this one to come to the front.
     void raiseRequested();
+    // ... and to show the part of the pane `anchor` names.
+    void revealRequested(const QString &anchor);
 
 private:
     enum class Ask { Raised, NoServer, NoAnswer, Stranger };
-    Ask askRunning(int timeoutMs);
+    Ask askRunning(int timeoutMs, const QString &anchor);
     void acceptConnections();
 
     QString m_socketPath;

@@ -6,7 +6,7 @@ namespace velto {
 
 PaneHostWindow::PaneHostWindow(QWidget *parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Velto Preferences"));
+    setWindowTitle(tr("Velto Preferences"));
 }
 
 PaneHostWindow::~PaneHostWindow()

@@ -66,25 +66,28 @@ void AdaptorSettingsPanel::_loadFreqBandPopup(QComboBox *popup)
 void AdaptorSettingsPanel::_loadPowerSaveModePopup(QComboBox *popup)
 {
     popup->clear();
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("PowerSaveCAM")), PowerSaveCAM);
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("PowerSaveMAX")), PowerSaveMAX);
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("PowerSaveFast")), PowerSaveFast);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "PowerSaveCAM")), PowerSaveCAM);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "PowerSaveMAX")), PowerSaveMAX);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "PowerSaveFast")), PowerSaveFast);
 }
 
 void AdaptorSettingsPanel::_loadAuthenticationModePopup(QComboBox *popup)
 {
     popup->clear();
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("AuthenticationModeOpen")), AuthenticationModeOpen);
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("AuthenticationModeShared")), AuthenticationModeShared);
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("AuthenticationModeAuto")), AuthenticationModeAuto);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeOpen")),
+                        AuthenticationModeOpen);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeShared")),
+                        AuthenticationModeShared);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "AuthenticationModeAuto")),
+                        AuthenticationModeAuto);
 }
 
 void AdaptorSettingsPanel::_loadMultipleDomainControlPopup(QComboBox *popup)
 {
     popup->clear();
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("MdcNone")), MdcNone);
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("MdcStrict")), MdcStrict);
-    addItemKeepingWidth(popup, localizedString(QStringLiteral("MdcFlex")), MdcFlex);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "MdcNone")), MdcNone);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "MdcStrict")), MdcStrict);
+    addItemKeepingWidth(popup, localizedString(QT_TRANSLATE_NOOP("Velto", "MdcFlex")), MdcFlex);
 }
 
 void AdaptorSettingsPanel::setUnattached()
@@ -218,7 +221,7 @@ void AdaptorSettingsPanel::applyAdaptorSettings()
     }
     m_applying = true;
     unstageAll();
-    const int action = m_report.begin(localizedString(QStringLiteral("ApplyingSettings")));
+    const int action = m_report.begin(localizedString(QT_TRANSLATE_NOOP("Velto", "ApplyingSettings")));
     m_driver.post<pane::jobs::ApplyResult>([change](VeltoNIC &nic) { return pane::jobs::apply(nic, change); }, this,
                                            [this, action](pane::jobs::ApplyResult result) {
                                                m_applying = false;
@@ -233,18 +236,19 @@ void AdaptorSettingsPanel::applyAdaptorSettings()
 QString AdaptorSettingsPanel::refusalText(const pane::jobs::ApplyResult &result)
 {
     QStringList refused;
-    for (const auto &[isRefused, key] : {std::pair{result.radioRefused, "SettingRadio"},
-                                         {result.powerSaveRefused, "SettingPowerSave"},
-                                         {result.authenticationRefused, "SettingAuthentication"},
-                                         {result.mdcRefused, "SettingMdc"}}) {
+    for (const auto &[isRefused, key] :
+         {std::pair{result.radioRefused, QT_TRANSLATE_NOOP("Velto", "SettingRadio")},
+          {result.powerSaveRefused, QT_TRANSLATE_NOOP("Velto", "SettingPowerSave")},
+          {result.authenticationRefused, QT_TRANSLATE_NOOP("Velto", "SettingAuthentication")},
+          {result.mdcRefused, QT_TRANSLATE_NOOP("Velto", "SettingMdc")}}) {
         if (isRefused)
-            refused << localizedString(QString::fromLatin1(key));
+            refused << localizedString(key);
     }
     if (refused.isEmpty())
         return {};
     if (refused.size() == 1)
-        return localizedString(QStringLiteral("SettingRefusedMsg")).arg(refused.front());
-    return localizedString(QStringLiteral("SettingsRefusedMsg")).arg(refused.join(QStringLiteral(", ")));
+        return localizedString(QT_TRANSLATE_NOOP("Velto", "SettingRefusedMsg")).arg(refused.front());
+    return localizedString(QT_TRANSLATE_NOOP("Velto", "SettingsRefusedMsg")).arg(refused.join(QStringLiteral(", ")));
 }
 
 void AdaptorSettingsPanel::cancelAdaptorSettings()

@@ -37,13 +37,17 @@ void AvailableNetsPanel::wireView()
     for (int c = ScanListModel::NameColumn + 1; c < ScanListModel::ColumnCount; ++c)
         table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     table->setItemDelegateForColumn(ScanListModel::SignalColumn, new SignalBarDelegate(table));
+    // Columns fit the rows on screen: measuring every row of a crowded
+    // place's list at each scan held up the event loop.
+    table->horizontalHeader()->setResizeContentsPrecision(0);
     // Rows of the table of networks in range are never dragged.
     table->setDragEnabled(false);
+    pane::showRowsAtLeast(table, kRowsShown);
 
     // A bar without a range moves on its own: the scan gives no progress.
     m_ui->m_pbarScanBusy->setRange(0, 0);
-    m_ui->m_pbarScanBusy->setAccessibleName(pane::localizedString(QStringLiteral("ScanBusyName")));
-    m_ui->m_txtScanStatus->setText(pane::localizedString(QStringLiteral("Scanning")));
+    m_ui->m_pbarScanBusy->setAccessibleName(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "ScanBusyName")));
+    m_ui->m_txtScanStatus->setText(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "Scanning")));
     // Their place is kept while hidden: the buttons beside them stay put.
     for (QWidget *busy :
          {static_cast<QWidget *>(m_ui->m_pbarScanBusy), static_cast<QWidget *>(m_ui->m_txtScanStatus)}) {
@@ -58,9 +62,16 @@ void AvailableNetsPanel::wireView()
     connect(table, &QTableView::clicked, this, &AvailableNetsPanel::availableNetTableWasClicked);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &AvailableNetsPanel::availableNetTableWasClicked);
+    // New scan results drop the chosen row without a word from the
+    // selection model: Connect must not stay on for a row gone.
+    connect(m_availableModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (pane::selectedRow(m_ui->m_tblvAvailableNets) < 0)
+            setConnectEnabled(false);
+    });
     connect(m_ui->m_btnAvailableNetConnect, &QPushButton::clicked, this,
             &AvailableNetsPanel::connectToSelectedAvailableNet);
     connect(table, &QTableView::doubleClicked, this, &AvailableNetsPanel::connectToSelectedAvailableNet);
+    pane::onReturnKey(table, [this] { connectToSelectedAvailableNet(); });
 }
 
 const ScanListModel::Networks &AvailableNetsPanel::availableNets() const
@@ -181,6 +192,10 @@ void AvailableNetsPanel::updateAvailableNetworks(int scan, QTimer *timer)
             m_ui->m_btnStartScan->setEnabled(true);
         }
         scanEnded(scan);
+        // The last of the scans running decides: an earlier one's table is
+        // replaced by the next.
+        if (!m_revealName.isEmpty() && !isScanning() && !showRevealed())
+            m_revealName.clear();  // not in range: nothing to show
     });
 }
 
@@ -195,6 +210,29 @@ void AvailableNetsPanel::showScanning()
     const bool scanning = isScanning();
     m_ui->m_pbarScanBusy->setVisible(scanning);
     m_ui->m_txtScanStatus->setVisible(scanning);
+}
+
+void AvailableNetsPanel::revealNetwork(const QString &name)
+{
+    m_revealName = name;
+    // Shown now when the table has it and no scan is about to replace it;
+    // else the next results decide.
+    if (!isScanning())
+        showRevealed();
+}
+
+bool AvailableNetsPanel::showRevealed()
+{
+    const ScanListModel::Networks &networks = m_availableModel->networks();
+    for (size_t row = 0; row < networks.size(); ++row) {
+        if (networks[row]->name() != m_revealName)
+            continue;
+        m_revealName.clear();
+        m_ui->m_tblvAvailableNets->selectRow(int(row));
+        emit networkRevealed(networks[row]);
+        return true;
+    }
+    return false;
 }
 
 void AvailableNetsPanel::availableNetTableWasClicked()

@@ -25,6 +25,8 @@ class AvailableNetsPanel final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kScanIntervalMs = 5000;
+    /// Rows the table shows at the window's smallest size.
+    static constexpr int kRowsShown = 6;
 
     /// The scan interval is VELTO_PANE_SCAN_MS when set, kScanIntervalMs
     /// otherwise.
@@ -56,6 +58,10 @@ public:
     void disableConnect();
     /// While a connect runs, Connect stays off.
     void setConnecting(bool connecting);
+    /// Selects the network `name` in the table, now when it shows there and
+    /// no scan runs, else once the scans running have ended
+    /// (networkRevealed() then); results without it drop the request.
+    void revealNetwork(const QString &name);
 
 public slots:
     void startHostScan();
@@ -67,6 +73,8 @@ signals:
     void tableClicked();
     /// Connect was pressed on a network in range.
     void connectRequested(std::shared_ptr<const ScanInfo> entry);
+    /// A network asked for with revealNetwork() is selected in the table.
+    void networkRevealed(std::shared_ptr<const ScanInfo> entry);
 
 private:
     void scanStarted(int scan, bool started);
@@ -75,6 +83,8 @@ private:
     void scanEnded(int scan);
     void showScanning();
     void setConnectEnabled(bool enabled);
+    /// The revealed network's row selected; false when the table lacks it.
+    bool showRevealed();
 
     PaneDriver &m_driver;
     Ui::VeltoAdaptorPane *const m_ui;
@@ -93,4 +103,6 @@ private:
     bool m_connectWanted = false;
     bool m_connecting = false;
     unsigned m_connectDecision = 0;
+    // A network to reveal once the table shows it; empty for none.
+    QString m_revealName;
 };

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hostWindow, QObject *parent) :
     velto::PreferencePane(bundle, hostWindow, parent), m_driver(std::make_unique<PaneDriver>()),
@@ -15,7 +16,8 @@ CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hos
     m_available(std::make_unique<AvailableNetsPanel>(*m_driver, m_ui.get())),
     m_preferred(std::make_unique<PreferredNetsPanel>(
         *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport())),
-    m_linkHistory(std::make_unique<LinkHistoryPanel>(m_ui.get()))
+    m_linkHistory(std::make_unique<LinkHistoryPanel>(m_ui.get())),
+    m_notifications(std::make_unique<NotificationsOption>())
 {
     connectPanels();
 }
@@ -74,19 +76,38 @@ void CVNVeltoPrefPane::connectPanels()
             &AvailableNetsPanel::disableConnect);
     connect(m_available.get(), &AvailableNetsPanel::connectRequested, m_preferred.get(),
             &PreferredNetsPanel::connectToAvailableNet);
+    connect(m_available.get(), &AvailableNetsPanel::networkRevealed, this,
+            [this](const std::shared_ptr<const ScanInfo> &entry) {
+                // An open sheet is the user's: no second one over it.
+                if (m_sheet && !m_sheet->isVisible())
+                    m_preferred->askForMissingKey(entry);
+            });
+    connect(this, &PreferencePane::revealRequested, this, &CVNVeltoPrefPane::revealAnchor);
+}
+
+void CVNVeltoPrefPane::revealAnchor(const QString &anchor)
+{
+    const QString network = QStringLiteral("network:");
+    if (anchor.startsWith(network) && m_view)
+        m_available->revealNetwork(anchor.mid(network.size()));
 }
 
 QWidget *CVNVeltoPrefPane::createMainView()
 {
+    // Before the form is set up: it translates its texts as it is made.
+    if (!m_formTranslations)
+        m_formTranslations = pane::installFormTranslations();
     auto *view = new QWidget;
     m_ui->setupUi(view);
     m_view = view;
     // The sheet is a window-modal dialog of the window the view lives in.
     m_sheet = new NetPropertiesSheet([this](const Alert &alert) { return runAlert(alert); }, view);
+    m_status->wireView();
     m_settings->wireView();
     m_available->wireView();
     m_preferred->wireView();
     m_linkHistory->wireView();
+    m_notifications->wireView(m_ui->layMainColumn);
     connect(m_ui->m_btnShowPreferredNets, &QPushButton::clicked, this, &CVNVeltoPrefPane::togglePreferredNetworkDrawer);
     connectSheet();
     return view;
@@ -110,7 +131,9 @@ int CVNVeltoPrefPane::runAlert(const Alert &alert)
 {
     if (m_alertRunner)
         return m_alertRunner(alert);
-    QWidget *parent = hostWindow() ? hostWindow() : m_view.data();
+    // An alert about the sheet is the sheet's: it blocks the sheet, takes
+    // the keyboard from it and gives it back when it ends.
+    QWidget *parent = alert.parent ? alert.parent : hostWindow() ? hostWindow() : m_view.data();
     QMessageBox box(QMessageBox::Warning, alert.title, alert.message, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::WindowModal);
     QList<QAbstractButton *> buttons;
@@ -141,6 +164,7 @@ void CVNVeltoPrefPane::didSelect()
     m_preferred->reloadForSelection();
     m_sheet->loadPopups();
     m_settings->resetSettings();
+    m_notifications->reload();
     // Unattached until the attach succeeds, which shows the card's settings
     // and status and starts a scan; the networks in range are scanned anew
     // after it in any case. The first status is reported when that is
@@ -173,6 +197,8 @@ void CVNVeltoPrefPane::showAttached(const NicSnapshot &card)
 {
     m_available->setAttached();
     m_preferred->setAttached();
+    if (m_sheet)
+        m_sheet->setCardChannels(card.netProps->allowedChannels());
     // The card as read at the attach: its settings and information are
     // shown before the first status after it.
     m_settings->setAttached(card);

@@ -5,6 +5,7 @@
 #include "CurrentStatusPanel.h"
 #include "LinkHistoryPanel.h"
 #include "NetPropertiesSheet.h"
+#include "NotificationsOption.h"
 #include "PaneCommon.h"
 #include "PaneDriver.h"
 #include "PreferredNetsModel.h"
@@ -26,6 +27,7 @@
 
 class PrefNetsDrawer;
 class QDialog;
+class QTranslator;
 class WepKeyFormatter;
 
 namespace Ui {
@@ -35,6 +37,10 @@ class VeltoAdaptorPane;
 /// The "Velto Adaptor" preference pane: current status of the adaptor, its
 /// information and settings, the networks in range, the preferred networks
 /// (in a drawer, reorderable by dragging) and the network properties sheet.
+///
+/// Anchors (reveal()): "network:NAME" selects the network NAME in range and,
+/// when its WEP key is not known, opens the properties sheet for it as
+/// Connect does; the tray item asks for it so.
 ///
 /// The host constructs it, asks for mainView(), calls didSelect() when the
 /// view has become visible and willUnselect() before it is hidden. The
@@ -47,7 +53,8 @@ class VeltoAdaptorPane;
 /// object per panel, and passes what one panel has to tell another
 /// (CVNVeltoPrefPane.cpp); the panels own their state and their controls'
 /// behaviour: CurrentStatusPanel, AdaptorSettingsPanel, AvailableNetsPanel,
-/// PreferredNetsPanel and NetPropertiesSheet. Its actions are theirs.
+/// PreferredNetsPanel and NetPropertiesSheet (and NotificationsOption, the
+/// tray item's notifications switch). Its actions are theirs.
 class CVNVeltoPrefPane : public velto::PreferencePane {
     Q_OBJECT
 public:
@@ -167,6 +174,7 @@ protected:
 
 private:
     void connectPanels();
+    void revealAnchor(const QString &anchor);
     void connectSheet();
     void showAttached(const NicSnapshot &card);
     void showUnattached();
@@ -178,6 +186,9 @@ private:
             (m_sheet->*action)();
     }
 
+    // The layouts' translations, installed in the application from the
+    // first view on; the last member to go, after the widgets.
+    std::unique_ptr<QTranslator> m_formTranslations;
     std::unique_ptr<PaneDriver> m_driver;
     // The view's form: its widgets exist from createMainView() on.
     std::unique_ptr<Ui::VeltoAdaptorPane> m_ui;
@@ -189,6 +200,7 @@ private:
     std::unique_ptr<AvailableNetsPanel> m_available;
     std::unique_ptr<PreferredNetsPanel> m_preferred;
     std::unique_ptr<LinkHistoryPanel> m_linkHistory;
+    std::unique_ptr<NotificationsOption> m_notifications;
     QPointer<NetPropertiesSheet> m_sheet;  // a child of the view
     bool m_firstStatusPending = false;
 };

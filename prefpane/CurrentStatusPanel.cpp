@@ -11,7 +11,13 @@
 #include <algorithm>
 
 namespace {
-const QString kNone = QStringLiteral("None");
+
+// What a value label shows before anything is read.
+QString noValue()
+{
+    return pane::localizedString(QT_TRANSLATE_NOOP("Velto", "NoValue"));
+}
+
 }  // namespace
 
 CurrentStatusPanel::CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent) :
@@ -47,10 +53,27 @@ CurrentStatusPanel::Labels CurrentStatusPanel::infoLabels() const
             m_ui->m_txtInfoDriverVersion};
 }
 
+void CurrentStatusPanel::wireView()
+{
+    // Room for the usual values from the start: the window keeps its width
+    // when the card comes and "None" gives way to real values; a longer
+    // value is cut short. The widest usual value is a MAC address; a network
+    // name of its length fits too.
+    const QString sample = QStringLiteral("00:00:00:00:00:00");
+    for (const Labels &labels : {currLabels(), infoLabels()}) {
+        for (QLabel *label : labels)
+            pane::keepValueLabelWidth(label, sample);
+    }
+    // A long message wraps instead of widening the window.
+    QSizePolicy policy = m_ui->m_txtStatusMessage->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    m_ui->m_txtStatusMessage->setSizePolicy(policy);
+}
+
 void CurrentStatusPanel::setTexts(const Labels &labels, const std::array<QString, 4> &texts)
 {
     for (size_t i = 0; i < labels.size(); ++i)
-        labels[i]->setText(texts[i]);
+        pane::setElidedText(labels[i], texts[i]);
 }
 
 void CurrentStatusPanel::_setCurrTexts(const NetProperties &net)
@@ -121,11 +144,11 @@ void CurrentStatusPanel::showNoStatus()
     m_actions.clear();
     m_failureText.clear();
     m_failureTimer->stop();
-    setTexts(currLabels(), {kNone, kNone, kNone, kNone});
+    setTexts(currLabels(), {noValue(), noValue(), noValue(), noValue()});
     setLinkStateColor(linkBadColor());
     m_ui->m_pbarCurrSignalStrength->setValue(0);
     setStatusText(QString());
-    setTexts(infoLabels(), {kNone, kNone, kNone, kNone});
+    setTexts(infoLabels(), {noValue(), noValue(), noValue(), noValue()});
 }
 
 void CurrentStatusPanel::startStatusTimer()
@@ -145,10 +168,10 @@ void CurrentStatusPanel::stopStatusTimer()
 
 void CurrentStatusPanel::_setUnattached()
 {
-    setTexts(currLabels(), {kNone, kNone, kNone, kNone});
-    setStatusText(pane::localizedString(QStringLiteral("NoDeviceAttached")));
+    setTexts(currLabels(), {noValue(), noValue(), noValue(), noValue()});
+    setStatusText(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "NoDeviceAttached")));
     m_ui->m_pbarCurrSignalStrength->setValue(0);
-    setTexts(infoLabels(), {kNone, kNone, kNone, kNone});
+    setTexts(infoLabels(), {noValue(), noValue(), noValue(), noValue()});
     emit unattached();
 }
 
@@ -218,7 +241,7 @@ void CurrentStatusPanel::showStatus(const NicSnapshot &status)
             setStatusText(QString());
             color = linkGoodColor();
         } else {
-            setStatusText(pane::localizedString(QStringLiteral("DecryptionBad")));
+            setStatusText(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "DecryptionBad")));
         }
     } else {
         m_ui->m_pbarCurrSignalStrength->setValue(0);

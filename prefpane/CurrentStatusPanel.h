@@ -37,6 +37,9 @@ public:
 
     CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent = nullptr);
 
+    /// Sizes the value labels (once, with the view).
+    void wireView();
+
     static const QColor &linkBadColor();
     static const QColor &linkGoodColor();
 

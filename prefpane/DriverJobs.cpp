@@ -48,6 +48,9 @@ public:
         m_attaching = true;
         m_result.attached = lost ? m_nic.attachAgainIfLost() : m_nic.attachToDriver();
         if (m_result.attached) {
+            // The channels this card may use, for the ad hoc channel popup;
+            // a failed read keeps the list as it was.
+            m_nic.updateNetAllowedChannels();
             // What a newly attached card shows: its settings and information,
             // then its status, then the networks in range scanned anew.
             add(StatusStep::Attached, readCard(m_nic));
@@ -124,23 +127,6 @@ ScanRead readScan(VeltoNIC &nic)
         read.snapshot = NicSnapshot::of(nic);
     }
     return read;
-}
-
-JoinResult join(VeltoNIC &nic, const NetProperties &record)
-{
-    JoinResult r;
-    r.typeSet = nic.setNetType(record.type());
-    if (record.privacy() == PrivacyWEP)
-        r.keySet = nic.setNetWepKey(record.wepKey(), record.wepKeyIndex());
-    r.defaultKeySet = nic.setNetDefaultWepKey(record.wepKeyIndex());
-    r.privacySet = nic.setNetPrivacy(record.privacy());
-    if (record.type() == NetTypeIBSS) {
-        r.channel = record.channel();
-        r.channelSet = nic.setNetChannel(record.channel());
-    }
-    r.nameSet = nic.setNetSSID(record.name());
-    r.snapshot = NicSnapshot::of(nic);
-    return r;
 }
 
 ApplyResult apply(VeltoNIC &nic, const SettingsChange &change)

@@ -1,5 +1,6 @@
 // The pane's driver work: every sequence of driver calls the pane makes, as
-// a function of the adaptor controller. They run on the driver thread
+// a function of the adaptor controller (joining a network is NetworkJoin's,
+// shared with the tray item). They run on the driver thread
 // (DriverSession), one at a time, and return values for the panels to show;
 // none touches a widget. Each makes the calls the pane has always made for
 // that action, in the same order.
@@ -49,8 +50,9 @@ struct StatusResult {
 /// The status tick of a pane that counts the driver as `attached`: the
 /// card's presence; an attach when not attached (or the connection was
 /// lost), at most one; then the current network and the card's settings.
-/// An attach reads the card, refreshes the status once more and starts a
-/// scan, as the pane shows a newly attached card.
+/// An attach reads the card's allowed channels and the card, refreshes the
+/// status once more and starts a scan, as the pane shows a newly attached
+/// card.
 StatusResult refreshStatus(VeltoNIC &nic, bool attached);
 /// The pane's selection: the same attach as a tick's, then the networks in
 /// range scanned anew, whatever the attach found.
@@ -67,27 +69,6 @@ struct ScanRead {
 };
 /// A scan's results, read when the card is still present.
 ScanRead readScan(VeltoNIC &nic);
-
-/// Joining a network, step by step: each step's driver result. A step the
-/// record does not need counts as done.
-struct JoinResult {
-    bool typeSet = true;
-    bool keySet = true;
-    bool defaultKeySet = true;
-    bool privacySet = true;
-    bool channelSet = true;
-    bool nameSet = true;
-    /// The channel sent (ad hoc networks only).
-    std::optional<int32_t> channel;
-    NicSnapshot snapshot;
-
-    bool channelRefused() const { return channel && !channelSet; }
-    /// A step other than the channel failed.
-    bool joinFailed() const { return !(typeSet && keySet && defaultKeySet && privacySet && nameSet); }
-};
-/// The steps of VeltoNIC::connectTo(), in its order, each result kept. The
-/// controller keeps the key it is given: pass a record of the job's own.
-JoinResult join(VeltoNIC &nic, const NetProperties &record);
 
 /// The adaptor settings Apply sends; one left empty is not sent.
 struct SettingsChange {

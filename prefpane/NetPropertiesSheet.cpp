@@ -6,8 +6,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 using pane::localizedString;
 using pane::selectItemKeepingValue;
@@ -23,7 +26,9 @@ NetPropertiesSheet::NetPropertiesSheet(pane::AlertRunner runAlert, QWidget *pare
     connect(m_ui->m_popNetChannel, &QComboBox::activated, this, &NetPropertiesSheet::netPropChannelChanged);
     connect(m_ui->m_btnWepEnable, &QCheckBox::clicked, this, &NetPropertiesSheet::wepEnableChanged);
     connect(m_ui->m_popWepKeyLength, &QComboBox::activated, this, &NetPropertiesSheet::wepKeyLengthChanged);
-    connect(m_ui->m_editWepKey, &QLineEdit::returnPressed, this, &NetPropertiesSheet::wepKeyChanged);
+    // Return in the key field is taken before the dialog would press its
+    // default button (eventFilter).
+    m_ui->m_editWepKey->installEventFilter(this);
     connect(m_ui->m_btnWepKeyIndexEnable, &QCheckBox::clicked, this, &NetPropertiesSheet::wepKeyIndexEnableChanged);
     connect(m_ui->m_popWepKeyIndex, &QComboBox::activated, this, &NetPropertiesSheet::wepKeyIndexChanged);
     connect(m_ui->m_btnNetPropertiesApply, &QPushButton::clicked, this, &NetPropertiesSheet::applyNetProperties);
@@ -52,12 +57,12 @@ void NetPropertiesSheet::_loadNetTypePopup(QComboBox *popup)
 void NetPropertiesSheet::_loadWepKeyLengthPopup(QComboBox *popup)
 {
     popup->clear();
-    for (const auto &[key, form] : {std::pair{"WepKeyLenHex40", WepKeyLenHex40},
-                                    {"WepKeyLenHex104", WepKeyLenHex104},
-                                    {"WepKeyLenAscii40", WepKeyLenAscii40},
-                                    {"WepKeyLenAscii104", WepKeyLenAscii104},
-                                    {"WepKeyLenApplePassword", WepKeyLenApplePassword}})
-        popup->addItem(localizedString(QString::fromLatin1(key)), int(form));
+    for (const auto &[key, form] : {std::pair{QT_TRANSLATE_NOOP("Velto", "WepKeyLenHex40"), WepKeyLenHex40},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenHex104"), WepKeyLenHex104},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenAscii40"), WepKeyLenAscii40},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenAscii104"), WepKeyLenAscii104},
+                                    {QT_TRANSLATE_NOOP("Velto", "WepKeyLenApplePassword"), WepKeyLenApplePassword}})
+        popup->addItem(localizedString(key), int(form));
 }
 
 void NetPropertiesSheet::_loadWepKeyIndexPopup(QComboBox *popup)
@@ -68,7 +73,7 @@ void NetPropertiesSheet::_loadWepKeyIndexPopup(QComboBox *popup)
 }
 
 void NetPropertiesSheet::_loadChannelPopup(QComboBox *popup,
-                                           const std::shared_ptr<NetProperties::ChannelList> &allowedChannels)
+                                           const std::shared_ptr<const NetProperties::ChannelList> &allowedChannels)
 {
     popup->clear();
     if (!allowedChannels)
@@ -87,19 +92,33 @@ void NetPropertiesSheet::showNetValues(const NetProperties &record)
 {
     m_ui->m_editNetName->setText(record.name());
     selectTypeItem(record.type());
-    _loadChannelPopup(m_ui->m_popNetChannel, record.allowedChannels());
+    const std::shared_ptr<const NetProperties::ChannelList> offered =
+        m_cardChannels ? m_cardChannels : record.allowedChannels();
+    _loadChannelPopup(m_ui->m_popNetChannel, offered);
+    // A channel the card does not allow stays the record's until the user
+    // chooses another, and says why the card would refuse it.
     const int32_t channel = record.channel();
-    selectItemKeepingValue(m_ui->m_popNetChannel, NetProperties::channelStr(channel), int(channel));
+    const bool allowed = !offered || std::find(offered->begin(), offered->end(), channel) != offered->end();
+    const QString title = allowed
+        ? NetProperties::channelStr(channel)
+        : localizedString(QT_TRANSLATE_NOOP("Velto", "ChannelNotAllowed")).arg(NetProperties::channelStr(channel));
+    selectItemKeepingValue(m_ui->m_popNetChannel, title, int(channel));
 }
 
 void NetPropertiesSheet::showKeyOfPendingRecord(const std::shared_ptr<WEPKey> &key)
 {
-    m_ui->m_editWepKey->setText(key ? key->keyAsString() : QString());
     int index = key ? m_ui->m_popWepKeyLength->findData(int(key->displayType())) : 0;
     if (index < 0)
         index = 0;  // a form none of the items names: show the first
     m_ui->m_popWepKeyLength->setCurrentIndex(index);
+    // The form first: a field given text its formatter refuses stops
+    // enforcing the formatter for every edit after it.
     m_wepKeyFormatter->setFormat(WepKeyDisplayType(m_ui->m_popWepKeyLength->currentData().toInt()));
+    QString text = key ? key->keyAsString() : QString();
+    int cursor = 0;
+    if (m_wepKeyFormatter->validate(text, cursor) == QValidator::Invalid)
+        text.clear();  // a key of a form no item names is typed anew
+    m_ui->m_editWepKey->setText(text);
 }
 
 void NetPropertiesSheet::enableControls(bool name, bool type, bool channel, bool key, bool useIndex, bool index)
@@ -117,7 +136,7 @@ void NetPropertiesSheet::_showNewNetPropertiesSheet(std::shared_ptr<NetPropertie
                                                     const std::shared_ptr<NetProperties::ChannelList> &allowedChannels)
 {
     m_pendingNetProps = std::move(record);
-    m_ui->m_editNetName->setText(QStringLiteral("networkName"));
+    m_ui->m_editNetName->setText(localizedString(QT_TRANSLATE_NOOP("Velto", "DefaultNetworkName")));
     _loadChannelPopup(m_ui->m_popNetChannel, allowedChannels);
     m_ui->m_popNetChannel->setCurrentIndex(m_ui->m_popNetChannel->count() > 0 ? 0 : -1);
     selectTypeItem(NetTypeESS);
@@ -210,7 +229,21 @@ void NetPropertiesSheet::wepKeyLengthChanged()
 
 void NetPropertiesSheet::wepKeyChanged()
 {
-    m_ui->m_btnNetPropertiesApply->setFocus();
+    m_ui->m_btnNetPropertiesApply->setFocus(Qt::TabFocusReason);
+}
+
+bool NetPropertiesSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return ends the typing of the key, not the sheet: the focus moves on
+    // to OK, for the next Return to press it.
+    if (watched == m_ui->m_editWepKey && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            wepKeyChanged();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void NetPropertiesSheet::wepKeyIndexEnableChanged()
@@ -241,19 +274,35 @@ bool NetPropertiesSheet::_setPendingWepKey()
     const auto type = WepKeyDisplayType(m_ui->m_popWepKeyLength->currentData().toInt());
     const int required = WEPKey::numDisplayCharsForType(type);
     if (type != WepKeyLenApplePassword && text.size() != required) {
-        m_runAlert({localizedString(QStringLiteral("WepKeyWrongLengthMsg")),
-                    localizedString(QStringLiteral("WepKeyCorrectLengthMsg")).arg(required),
-                    {localizedString(QStringLiteral("OK"))}});
+        alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongLengthMsg")),
+                      localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyCorrectLengthMsg")).arg(required));
         return false;
     }
     // A record read with a short key list has no key object there yet.
     const std::shared_ptr<WEPKey> existing = m_pendingNetProps->wepKey();
     const std::shared_ptr<WEPKey> key = existing ? existing : std::make_shared<WEPKey>();
-    if (!key->setKeyWithString(text, type))
+    if (!key->setKeyWithString(text, type)) {
+        // The right length, but characters the form cannot hold: a refusal
+        // the user is told about, never an OK that does nothing.
+        const bool hex = type == WepKeyLenHex40 || type == WepKeyLenHex104;
+        alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongFormMsg")),
+                      localizedString(hex ? QT_TRANSLATE_NOOP("Velto", "WepKeyHexFormMsg")
+                                          : QT_TRANSLATE_NOOP("Velto", "WepKeyTextFormMsg")));
         return false;
+    }
     if (!existing)
         m_pendingNetProps->setWepKey(key);
     return true;
+}
+
+void NetPropertiesSheet::alertAboutKey(const QString &title, const QString &message)
+{
+    // The sheet's own alert; afterwards the key is there to be corrected.
+    m_runAlert({title, message, {localizedString(QT_TRANSLATE_NOOP("Velto", "OK"))}, this});
+    // Not every window manager gives the keyboard back to the sheet.
+    activateWindow();
+    m_ui->m_editWepKey->setFocus(Qt::OtherFocusReason);
+    m_ui->m_editWepKey->selectAll();
 }
 
 void NetPropertiesSheet::applyNetProperties()

@@ -33,6 +33,13 @@ public:
 
     /// Fills the type, key form and key index popups anew.
     void loadPopups();
+    /// The channels the card allows, as read at its attach: what the
+    /// channel popup offers for a network (before any attach, the record's
+    /// own list).
+    void setCardChannels(std::shared_ptr<const NetProperties::ChannelList> channels)
+    {
+        m_cardChannels = std::move(channels);
+    }
 
     /// A new network, with the channels the adaptor allows.
     void _showNewNetPropertiesSheet(std::shared_ptr<NetProperties> record,
@@ -56,6 +63,9 @@ public slots:
     void applyNetProperties();
     void cancelNetProperties();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     /// OK on a new record: it holds the sheet's values.
     void newNetPropsAccepted(std::shared_ptr<NetProperties> record);
@@ -68,7 +78,7 @@ private:
     void _loadNetTypePopup(QComboBox *popup);
     void _loadWepKeyLengthPopup(QComboBox *popup);
     void _loadWepKeyIndexPopup(QComboBox *popup);
-    void _loadChannelPopup(QComboBox *popup, const std::shared_ptr<NetProperties::ChannelList> &allowedChannels);
+    void _loadChannelPopup(QComboBox *popup, const std::shared_ptr<const NetProperties::ChannelList> &allowedChannels);
     void selectTypeItem(NetworkType type);
     /// Name, type and channel of a record that has them (not a new one).
     void showNetValues(const NetProperties &record);
@@ -79,6 +89,8 @@ private:
     void sheetFinished(int returnCode);
     static void restoreNetProps(NetProperties &record, NetProperties &saved);
     bool _setPendingWepKey();
+    /// The wrong-length or wrong-form alert about the typed key.
+    void alertAboutKey(const QString &title, const QString &message);
     void _getNetPropSheetValues(NetProperties &record);
 
     std::unique_ptr<Ui::NetPropertiesSheet> m_ui;
@@ -87,4 +99,5 @@ private:
     std::shared_ptr<NetProperties> m_pendingNetProps;
     SheetKind m_sheetKind = SheetNew;
     std::shared_ptr<NetProperties> m_sheetSaved;  // preferred sheet: the entry at opening
+    std::shared_ptr<const NetProperties::ChannelList> m_cardChannels;
 };

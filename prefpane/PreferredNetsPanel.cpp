@@ -1,5 +1,6 @@
 #include "PreferredNetsPanel.h"
 
+#include "AvailableNetsPanel.h"
 #include "DriverJobs.h"
 #include "PaneDriver.h"
 #include "PrefNetsDrawer.h"
@@ -10,8 +11,6 @@
 
 #include <QPushButton>
 
-#include <algorithm>
-
 using pane::localizedString;
 
 PreferredNetsPanel::PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
@@ -20,10 +19,11 @@ PreferredNetsPanel::PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane 
     m_driver(driver), m_ui(ui), m_runAlert(std::move(runAlert)), m_report(std::move(report)),
     m_preferredModel(new PreferredNetsModel(this))
 {
-    // A change of the list leaves no row selected, and the row buttons as
-    // they are, as the table has always done; before the selection model
-    // hears of it, so that it has nothing to report. A move, by a drop too,
-    // is stored like every change (also one that kept the order).
+    // A change of the list leaves no row selected; before the selection
+    // model hears of it, so that it has nothing to report. The row buttons
+    // follow once the change is made (rowButtonsFollowSelection). A move, by
+    // a drop too, is stored like every change (also one that kept the
+    // order).
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeInserted, this, &PreferredNetsPanel::forgetSelection);
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PreferredNetsPanel::forgetSelection);
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeMoved, this, &PreferredNetsPanel::forgetSelection);
@@ -37,6 +37,13 @@ void PreferredNetsPanel::wireView()
 {
     QTableView *table = m_ui->m_tblvPreferredNets;
     table->setModel(m_preferredModel);
+    pane::showRowsAtLeast(table, AvailableNetsPanel::kRowsShown);
+    // A change of the list drops the chosen row without a word from the
+    // selection model: the buttons must not stay on for a row gone.
+    connect(m_preferredModel, &QAbstractItemModel::modelReset, this, &PreferredNetsPanel::rowButtonsFollowSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsInserted, this, &PreferredNetsPanel::rowButtonsFollowSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsRemoved, this, &PreferredNetsPanel::rowButtonsFollowSelection);
+    connect(m_preferredModel, &QAbstractItemModel::rowsMoved, this, &PreferredNetsPanel::rowButtonsFollowSelection);
     // A click, or a selection moved with the keyboard, counts as a row click.
     connect(table, &QTableView::clicked, this, &PreferredNetsPanel::preferredNetTableWasClicked);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -44,6 +51,7 @@ void PreferredNetsPanel::wireView()
     connect(m_ui->m_btnPreferredNetConnect, &QPushButton::clicked, this,
             &PreferredNetsPanel::connectToSelectedPreferredNet);
     connect(table, &QTableView::doubleClicked, this, &PreferredNetsPanel::connectToSelectedPreferredNet);
+    pane::onReturnKey(table, [this] { connectToSelectedPreferredNet(); });
     connect(m_ui->m_btnPreferredNetProperties, &QPushButton::clicked, this,
             &PreferredNetsPanel::setPreferredNetProperties);
     connect(m_ui->m_btnPreferredNetCreate, &QPushButton::clicked, this, &PreferredNetsPanel::createPreferredNet);
@@ -102,6 +110,12 @@ void PreferredNetsPanel::setConnecting(int delta)
         emit connectingChanged(now);
 }
 
+void PreferredNetsPanel::rowButtonsFollowSelection()
+{
+    if (pane::selectedRow(m_ui->m_tblvPreferredNets) < 0)
+        disableRowButtons();
+}
+
 void PreferredNetsPanel::disableRowButtons()
 {
     setConnectEnabled(false);
@@ -114,7 +128,8 @@ void PreferredNetsPanel::disableRowButtons()
 void PreferredNetsPanel::closeDrawer()
 {
     m_ui->m_drwrProfiledNets->closeNow();
-    m_ui->m_btnShowPreferredNets->setText(localizedString(QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
+    m_ui->m_btnShowPreferredNets->setText(
+        localizedString(QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
 }
 
 void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
@@ -123,9 +138,9 @@ void PreferredNetsPanel::togglePreferredNetworkDrawer(QWidget *window)
     drawer->setParentWindow(window);
     // The title names what the next press does.
     const bool opening = drawer->state() == PrefNetsDrawer::Closed || drawer->state() == PrefNetsDrawer::Closing;
-    m_ui->m_btnShowPreferredNets->setText(localizedString(opening
-                                                              ? QStringLiteral("ButtonLabelClosePreferredNetDrawer")
-                                                              : QStringLiteral("ButtonLabelOpenPreferredNetDrawer")));
+    m_ui->m_btnShowPreferredNets->setText(
+        localizedString(opening ? QT_TRANSLATE_NOOP("Velto", "ButtonLabelClosePreferredNetDrawer")
+                                : QT_TRANSLATE_NOOP("Velto", "ButtonLabelOpenPreferredNetDrawer")));
     drawer->toggle();
 }
 
@@ -183,9 +198,10 @@ void PreferredNetsPanel::removePreferredNet()
     const std::shared_ptr<NetProperties> record = selectedNet();
     if (!record)
         return;
-    const pane::Alert alert{localizedString(QStringLiteral("Delete")),
-                            localizedString(QStringLiteral("AreYouSureMsg")).arg(record->description()),
-                            {localizedString(QStringLiteral("No")), localizedString(QStringLiteral("Yes"))}};
+    const pane::Alert alert{
+        localizedString(QT_TRANSLATE_NOOP("Velto", "Delete")),
+        localizedString(QT_TRANSLATE_NOOP("Velto", "AreYouSureMsg")).arg(record->description()),
+        {localizedString(QT_TRANSLATE_NOOP("Velto", "No")), localizedString(QT_TRANSLATE_NOOP("Velto", "Yes"))}};
     if (m_runAlert(alert) == 0)
         return;  // "No", the default
     // The alert ran its own event loop: remove the record itself, wherever
@@ -202,35 +218,43 @@ void PreferredNetsPanel::removePreferredNet()
 
 void PreferredNetsPanel::connectToAvailableNet(const std::shared_ptr<const ScanInfo> &entry)
 {
-    const PreferredNetworks::List &list = preferredNets();
-    const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return *r == entry->name(); });
-    if (found != list.end()) {
-        const std::shared_ptr<NetProperties> record = *found;
-        if (entry->privacy() == PrivacyNONE || record->privacy() != PrivacyNONE) {
-            join(*record);
-            _movePrefNetFrom(int(found - list.begin()), 0);
-        } else {
-            // In range with WEP, stored without: the user completes the key.
-            // What the entry held before is kept so that Cancel can undo it.
-            const std::shared_ptr<NetProperties> atOpening = record->deepCopy();
-            record->setPrivacy(entry->privacy());
-            emit preferredNetPropertiesRequested(record, atOpening);
-        }
-        return;
+    const NetworkJoin::Choice choice =
+        NetworkJoin::choose(preferredNets(), *entry, m_driver.snapshot().netProps->allowedChannels());
+    switch (choice.way) {
+    case NetworkJoin::Way::Preferred:
+        join(*choice.record);
+        _movePrefNetFrom(choice.index, 0);
+        break;
+    case NetworkJoin::Way::NewPreferred:
+        join(*choice.record);
+        addToTop(choice.record);
+        break;
+    case NetworkJoin::Way::KeyForPreferred:
+    case NetworkJoin::Way::KeyForNew:
+        askForKey(choice, *entry);
+        break;
     }
+}
 
-    auto record = std::make_shared<NetProperties>();
-    record->setName(entry->name());
-    record->setType(entry->type());
-    record->setChannel(entry->channel());
-    record->setAllowedChannels(m_driver.snapshot().netProps->allowedChannels());
-    record->setPrivacy(entry->privacy());
-    if (entry->privacy() == PrivacyWEP) {
-        emit availableNetPropertiesRequested(record);
+void PreferredNetsPanel::askForMissingKey(const std::shared_ptr<const ScanInfo> &entry)
+{
+    const NetworkJoin::Choice choice =
+        NetworkJoin::choose(preferredNets(), *entry, m_driver.snapshot().netProps->allowedChannels());
+    if (choice.needsKey())
+        askForKey(choice, *entry);
+}
+
+void PreferredNetsPanel::askForKey(const NetworkJoin::Choice &choice, const ScanInfo &entry)
+{
+    if (choice.way == NetworkJoin::Way::KeyForNew) {
+        emit availableNetPropertiesRequested(choice.record);
         return;
     }
-    join(*record);
-    addToTop(record);
+    // In range with WEP, stored without: the user completes the key. What
+    // the entry held before is kept so that Cancel can undo it.
+    const std::shared_ptr<NetProperties> atOpening = choice.record->deepCopy();
+    choice.record->setPrivacy(entry.privacy());
+    emit preferredNetPropertiesRequested(choice.record, atOpening);
 }
 
 void PreferredNetsPanel::newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
@@ -257,24 +281,24 @@ void PreferredNetsPanel::join(const NetProperties &record)
     // of its own, as the entry is now.
     const std::shared_ptr<const NetProperties> copy = record.deepCopy();
     const QString name = record.name();
-    const int action = m_report.begin(localizedString(QStringLiteral("ConnectingTo")).arg(name));
+    const int action = m_report.begin(localizedString(QT_TRANSLATE_NOOP("Velto", "ConnectingTo")).arg(name));
     setConnecting(+1);
-    m_driver.post<pane::jobs::JoinResult>([copy](VeltoNIC &nic) { return pane::jobs::join(nic, *copy); }, this,
-                                          [this, action, name](pane::jobs::JoinResult result) {
-                                              m_driver.setSnapshot(result.snapshot);
-                                              m_report.end(action, joinFailureText(name, result));
-                                              setConnecting(-1);
-                                              emit connectFinished();
-                                          });
+    m_driver.post<NetworkJoin::Steps>([copy](VeltoNIC &nic) { return NetworkJoin::join(nic, *copy); }, this,
+                                      [this, action, name](NetworkJoin::Steps result) {
+                                          m_driver.setSnapshot(result.snapshot);
+                                          m_report.end(action, joinFailureText(name, result));
+                                          setConnecting(-1);
+                                          emit connectFinished();
+                                      });
 }
 
-QString PreferredNetsPanel::joinFailureText(const QString &name, const pane::jobs::JoinResult &result)
+QString PreferredNetsPanel::joinFailureText(const QString &name, const NetworkJoin::Steps &result)
 {
     QStringList words;
     if (result.joinFailed())
-        words << localizedString(QStringLiteral("JoinFailedMsg")).arg(name);
+        words << localizedString(QT_TRANSLATE_NOOP("Velto", "JoinFailedMsg")).arg(name);
     if (result.channelRefused())
-        words << localizedString(QStringLiteral("ChannelRefusedMsg")).arg(*result.channel);
+        words << localizedString(QT_TRANSLATE_NOOP("Velto", "ChannelRefusedMsg")).arg(*result.channel);
     return words.join(QLatin1Char(' '));
 }
 

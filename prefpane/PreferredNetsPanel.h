@@ -2,6 +2,7 @@
 
 #include "PaneCommon.h"
 
+#include "velto/NetworkJoin.h"
 #include "velto/PreferredNetworks.h"
 #include "velto/ScanInfo.h"
 
@@ -12,9 +13,6 @@
 class PaneDriver;
 class PreferredNetsModel;
 class QWidget;
-namespace pane::jobs {
-struct JoinResult;
-}
 
 namespace Ui {
 class VeltoAdaptorPane;
@@ -27,7 +25,7 @@ class VeltoAdaptorPane;
 /// it (the ...Requested() signals) and takes the record back when the
 /// sheet ends with OK (newNetPropsSheetDidEnd(), prefNetPropsSheetDidEnd()).
 ///
-/// A connect is a driver job (pane::jobs::join): the status area says it
+/// A connect is a driver job (NetworkJoin::join): the status area says it
 /// runs and, when the driver refuses a step, what failed; both tables'
 /// Connect stay off meanwhile (connectingChanged()).
 class PreferredNetsPanel final : public QObject {
@@ -59,10 +57,14 @@ public:
     /// list before the move) and stores the list; false, and nothing
     /// changes, for an index outside the list.
     bool _movePrefNetFrom(int from, int to);
-    /// Connects to a network in range: through its preferred entry when
-    /// there is one, else as a new entry at the top; a WEP network without
-    /// a key goes through the sheet first.
+    /// Connects to a network in range as every front end does
+    /// (NetworkJoin): through its preferred entry when there is one, else as
+    /// a new entry at the top; a WEP network without a key goes through the
+    /// sheet first.
     void connectToAvailableNet(const std::shared_ptr<const ScanInfo> &entry);
+    /// The sheet Connect opens for a network in range whose WEP key is not
+    /// known; nothing for one that needs no key.
+    void askForMissingKey(const std::shared_ptr<const ScanInfo> &entry);
 
     /// OK on the sheet of a new record: it goes to the top and is joined.
     void newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record);
@@ -94,11 +96,15 @@ private:
     std::shared_ptr<NetProperties> selectedNet() const;
     /// Joins the network `record` describes, as it is now.
     void join(const NetProperties &record);
-    static QString joinFailureText(const QString &name, const pane::jobs::JoinResult &result);
+    /// The sheet for a choice that needs a key.
+    void askForKey(const NetworkJoin::Choice &choice, const ScanInfo &entry);
+    static QString joinFailureText(const QString &name, const NetworkJoin::Steps &result);
     void setConnectEnabled(bool enabled);
     void setConnecting(int delta);
     void addToTop(std::shared_ptr<NetProperties> record);
     void forgetSelection();
+    /// Off when no row is chosen (any more).
+    void rowButtonsFollowSelection();
     void _loadPrefNets();
     void _savePrefNets();
 

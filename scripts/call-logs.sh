@@ -20,7 +20,7 @@ record)
   build=${3:-build}
   mkdir -p "$dir"
   rm -f "$dir"/*.calls
-  (cd "$build" && VELTO_CALL_DUMP_DIR="$dir" ctest -R '^(pane_|status_controller_test)' -j1 --output-on-failure >/dev/null)
+  (cd "$build" && VELTO_CALL_DUMP_DIR="$dir" ctest -R '^(pane_|status_controller_test|status_networks_test)' -j1 --output-on-failure >/dev/null)
   echo "recorded $(ls "$dir" | wc -l) scenarios in $dir"
   ;;
 compare)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the suite twice (gcc; clang with
 # AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets) and runs
-# every test in both builds.
+# every test in both builds; after the gcc tests, builds the Debian packages
+# and checks them with lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,6 +17,10 @@ bash scripts/check-format.sh
 cmake -S . -B build -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+# The Debian packages, built once (a build of their own) and checked with
+# lintian.
+bash scripts/package.sh build-deb
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug \
   -DVELTO_SANITIZE=ON -DVELTO_FUZZ=ON -DVELTO_BENCH=OFF >/dev/null

@@ -4,8 +4,12 @@
 //   veltoStatD [-f|--foreground] [--] <status app executable path>
 //
 // Without -f the program detaches into the background (as a classic
-// daemon); -f keeps it in the foreground, for systemd and for tests.
+// daemon); -f keeps it in the foreground, for systemd and for tests. A
+// second launcher of the same user ends at once with status 0.
+#include "InstanceLock.h"
 #include "Launcher.h"
+
+#include <velto/RuntimeFolder.h>
 
 #include <chrono>
 #include <cstdio>
@@ -74,10 +78,28 @@ int main(int argc, char *argv[])
     // root folder, by this process and by the programs it starts.
     if (const char *registry = std::getenv("VELTO_REGISTRY"); registry && *registry && registry[0] != '/')
         setenv("VELTO_REGISTRY", absolutePath(registry).c_str(), 1);
+
+    // Taken before detaching, so that a second launcher says so where it was
+    // started. Status 0: for systemd a unit that found the autostart entry's
+    // launcher running has not failed, and must not be restarted.
+    InstanceLock lock;
+    const velto::runtime::Folder folder = velto::runtime::folder();
+    const InstanceLock::Result claim =
+        folder.usable() ? lock.acquire(folder.path + "/veltoStatD.lock") : InstanceLock::Result::Unguarded;
+    if (claim == InstanceLock::Result::HeldByOther) {
+        const std::string who = lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
+        std::fprintf(stderr, "veltoStatD: another veltoStatD of this user runs%s; this one ends\n", who.c_str());
+        return 0;
+    }
+    if (claim == InstanceLock::Result::Unguarded)
+        std::fprintf(stderr, "veltoStatD: warning: cannot guard against a second launcher: %s\n",
+                     folder.usable() ? lock.errorString().c_str() : folder.error.c_str());
+
     if (!foreground) {
         // Root folder, null streams, new session; the result does not matter
         // (a daemon that could not detach still does its job).
         [[maybe_unused]] const int detached = daemon(0, 0);
     }
+    lock.recordOwner();
     launcher.run(checkInterval());
 }

@@ -2,6 +2,112 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CVNVeltoPrefPane</name>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Stärke</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Sicherheit</translation>
+    </message>
+</context>
+<context>
+    <name>NetPropertiesSheet</name>
+    <message>
+        <source>Network Properties</source>
+        <translation>Netzwerkeigenschaften</translation>
+    </message>
+    <message>
+        <source>Network properties</source>
+        <translation>Netzwerkeigenschaften</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>Netzwerk&amp;name:</translation>
+    </message>
+    <message>
+        <source>Network name</source>
+        <translation>Netzwerkname</translation>
+    </message>
+    <message>
+        <source>&amp;Type:</source>
+        <translation>&amp;Typ:</translation>
+    </message>
+    <message>
+        <source>Network type</source>
+        <translation>Netzwerktyp</translation>
+    </message>
+    <message>
+        <source>&amp;Channel:</source>
+        <translation>&amp;Kanal:</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Use &amp;WEP encryption</source>
+        <translation>&amp;WEP-Verschlüsselung verwenden</translation>
+    </message>
+    <message>
+        <source>Use WEP encryption</source>
+        <translation>WEP-Verschlüsselung verwenden</translation>
+    </message>
+    <message>
+        <source>Key &amp;form:</source>
+        <translation>Schlüssel&amp;art:</translation>
+    </message>
+    <message>
+        <source>WEP key form and length</source>
+        <translation>Art und Länge des WEP-Schlüssels</translation>
+    </message>
+    <message>
+        <source>&amp;Key:</source>
+        <translation>&amp;Schlüssel:</translation>
+    </message>
+    <message>
+        <source>WEP key</source>
+        <translation>WEP-Schlüssel</translation>
+    </message>
+    <message>
+        <source>Use a key &amp;index</source>
+        <translation>Schlüssel&amp;index verwenden</translation>
+    </message>
+    <message>
+        <source>Use a key index</source>
+        <translation>Schlüsselindex verwenden</translation>
+    </message>
+    <message>
+        <source>Key inde&amp;x:</source>
+        <translation>Schlüsselinde&amp;x:</translation>
+    </message>
+    <message>
+        <source>WEP key index</source>
+        <translation>WEP-Schlüsselindex</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>Velto</name>
     <message>
         <source>NoDeviceAttached</source>
@@ -198,6 +304,251 @@
     <message>
         <source>ScanNotSeen</source>
         <translation>nicht gefunden</translation>
+        <source>NotificationsOption</source>
+        <translation>Desktop-Benachrichtigungen des Statussymbols anzeigen</translation>
+    </message>
+    <message>
+        <source>WepKeyWrongFormMsg</source>
+        <translation>Der WEP-Schlüssel enthält Zeichen, die seine Art nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>WepKeyHexFormMsg</source>
+        <translation>Ein hexadezimaler Schlüssel besteht nur aus den Ziffern 0 bis 9 und den Buchstaben A bis F.</translation>
+    </message>
+    <message>
+        <source>WepKeyTextFormMsg</source>
+        <translation>Ein Textschlüssel besteht nur aus westeuropäischen Zeichen (Latin-1).</translation>
+    </message>
+    <message>
+        <source>ChannelNotAllowed</source>
+        <translation>%1 (nicht erlaubt)</translation>
+    </message>
+    <message>
+        <source>NoValue</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>DefaultNetworkName</source>
+        <translation>Netzwerkname</translation>
+    </message>
+</context>
+<context>
+    <name>VeltoAdaptorPane</name>
+    <message>
+        <source>Current network</source>
+        <translation>Aktuelles Netzwerk</translation>
+    </message>
+    <message>
+        <source>Network:</source>
+        <translation>Netzwerk:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Current network name</source>
+        <translation>Name des aktuellen Netzwerks</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Typ:</translation>
+    </message>
+    <message>
+        <source>Current network type</source>
+        <translation>Typ des aktuellen Netzwerks</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanal:</translation>
+    </message>
+    <message>
+        <source>Current channel</source>
+        <translation>Aktueller Kanal</translation>
+    </message>
+    <message>
+        <source>Link:</source>
+        <translation>Verbindung:</translation>
+    </message>
+    <message>
+        <source>Link state</source>
+        <translation>Verbindungsstatus</translation>
+    </message>
+    <message>
+        <source>Signal:</source>
+        <translation>Signalstärke:</translation>
+    </message>
+    <message>
+        <source>Signal level</source>
+        <translation>Signalstärke</translation>
+    </message>
+    <message>
+        <source>Status message</source>
+        <translation>Statusmeldung</translation>
+    </message>
+    <message>
+        <source>Adaptor</source>
+        <translation>Adapter</translation>
+    </message>
+    <message>
+        <source>MAC address:</source>
+        <translation>MAC-Adresse:</translation>
+    </message>
+    <message>
+        <source>MAC address</source>
+        <translation>MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>Primary firmware:</source>
+        <translation>Primäre Firmware:</translation>
+    </message>
+    <message>
+        <source>Primary firmware version</source>
+        <translation>Version der primären Firmware</translation>
+    </message>
+    <message>
+        <source>Secondary firmware:</source>
+        <translation>Sekundäre Firmware:</translation>
+    </message>
+    <message>
+        <source>Secondary firmware version</source>
+        <translation>Version der sekundären Firmware</translation>
+    </message>
+    <message>
+        <source>Driver version:</source>
+        <translation>Treiberversion:</translation>
+    </message>
+    <message>
+        <source>Driver version</source>
+        <translation>Treiberversion</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Radio on</source>
+        <translation>Fun&amp;k ein</translation>
+    </message>
+    <message>
+        <source>Radio on</source>
+        <translation>Funk ein</translation>
+    </message>
+    <message>
+        <source>&amp;Band:</source>
+        <translation>Frequenz&amp;band:</translation>
+    </message>
+    <message>
+        <source>Frequency band</source>
+        <translation>Frequenzband</translation>
+    </message>
+    <message>
+        <source>&amp;Power saving:</source>
+        <translation>Ener&amp;giesparen:</translation>
+    </message>
+    <message>
+        <source>Power saving mode</source>
+        <translation>Energiesparmodus</translation>
+    </message>
+    <message>
+        <source>A&amp;uthentication:</source>
+        <translation>A&amp;uthentifizierung:</translation>
+    </message>
+    <message>
+        <source>Authentication mode</source>
+        <translation>Authentifizierungsmodus</translation>
+    </message>
+    <message>
+        <source>&amp;Multiple domains:</source>
+        <translation>&amp;Mehrere Domänen:</translation>
+    </message>
+    <message>
+        <source>Multiple-domain control</source>
+        <translation>Steuerung mehrerer Domänen</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Revert adaptor settings</source>
+        <translation>Adaptereinstellungen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Über&amp;nehmen</translation>
+    </message>
+    <message>
+        <source>Apply adaptor settings</source>
+        <translation>Adaptereinstellungen übernehmen</translation>
+    </message>
+    <message>
+        <source>Networks in range</source>
+        <translation>Netzwerke in Reichweite</translation>
+    </message>
+    <message>
+        <source>&amp;Scan</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>Scan for networks</source>
+        <translation>Nach Netzwerken suchen</translation>
+    </message>
+    <message>
+        <source>Preferred Networks…</source>
+        <translation>Bevorzugte Netzwerke …</translation>
+    </message>
+    <message>
+        <source>Show or hide preferred networks</source>
+        <translation>Bevorzugte Netzwerke ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <source>Connect to the selected network in range</source>
+        <translation>Mit dem ausgewählten Netzwerk in Reichweite verbinden</translation>
+    </message>
+    <message>
+        <source>Preferred networks</source>
+        <translation>Bevorzugte Netzwerke</translation>
+    </message>
+    <message>
+        <source>Preferred networks (drag to reorder):</source>
+        <translation>Bevorzugte Netzwerke (zum Umordnen ziehen):</translation>
+    </message>
+    <message>
+        <source>C&amp;onnect</source>
+        <translation>Verb&amp;inden</translation>
+    </message>
+    <message>
+        <source>Connect to the selected preferred network</source>
+        <translation>Mit dem ausgewählten bevorzugten Netzwerk verbinden</translation>
+    </message>
+    <message>
+        <source>Pr&amp;operties…</source>
+        <translation>&amp;Eigenschaften …</translation>
+    </message>
+    <message>
+        <source>Edit the selected preferred network</source>
+        <translation>Das ausgewählte bevorzugte Netzwerk bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;New…</source>
+        <translation>&amp;Hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add a preferred network</source>
+        <translation>Ein bevorzugtes Netzwerk hinzufügen</translation>
+    </message>
+    <message>
+        <source>R&amp;emove</source>
+        <translation>Ent&amp;fernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected preferred network</source>
+        <translation>Das ausgewählte bevorzugte Netzwerk entfernen</translation>
     </message>
 </context>
 </TS>

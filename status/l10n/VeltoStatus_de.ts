@@ -62,6 +62,44 @@
     <message>
         <source>TrendUnknownStr</source>
         <translation>noch unbekannt</translation>
+        <source>NetworksStr</source>
+        <translation>Netzwerke</translation>
+    </message>
+    <message>
+        <source>ScanningStr</source>
+        <translation>Suche läuft…</translation>
+    </message>
+    <message>
+        <source>NoNetworksStr</source>
+        <translation>Keine Netzwerke in Reichweite</translation>
+    </message>
+    <message>
+        <source>MoreNetworksStr</source>
+        <translation>Weitere Netzwerke</translation>
+    </message>
+    <message>
+        <source>SecuredNetworkStr</source>
+        <translation>%1 (mit WEP geschützt)</translation>
+    </message>
+    <message>
+        <source>NotifyJoinedStr</source>
+        <translation>Verbunden mit %1</translation>
+    </message>
+    <message>
+        <source>NotifyLinkLostStr</source>
+        <translation>Verbindung zu %1 verloren</translation>
+    </message>
+    <message>
+        <source>NotifyCannotDecryptStr</source>
+        <translation>Daten von %1 lassen sich nicht entschlüsseln</translation>
+    </message>
+    <message>
+        <source>NotifyCannotDecryptBodyStr</source>
+        <translation>Wahrscheinlich ist der WEP-Schlüssel falsch. Prüfen Sie ihn in den Velto-Einstellungen.</translation>
+    </message>
+    <message>
+        <source>NotifyCardRemovedStr</source>
+        <translation>Funkkarte entfernt</translation>
     </message>
 </context>
 </TS>

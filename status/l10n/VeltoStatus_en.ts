@@ -62,6 +62,44 @@
     <message>
         <source>TrendUnknownStr</source>
         <translation>not known yet</translation>
+        <source>NetworksStr</source>
+        <translation>Networks</translation>
+    </message>
+    <message>
+        <source>ScanningStr</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>NoNetworksStr</source>
+        <translation>No networks in range</translation>
+    </message>
+    <message>
+        <source>MoreNetworksStr</source>
+        <translation>More Networks</translation>
+    </message>
+    <message>
+        <source>SecuredNetworkStr</source>
+        <translation>%1 (secured with WEP)</translation>
+    </message>
+    <message>
+        <source>NotifyJoinedStr</source>
+        <translation>Joined %1</translation>
+    </message>
+    <message>
+        <source>NotifyLinkLostStr</source>
+        <translation>Lost the link to %1</translation>
+    </message>
+    <message>
+        <source>NotifyCannotDecryptStr</source>
+        <translation>Cannot decrypt the traffic of %1</translation>
+    </message>
+    <message>
+        <source>NotifyCannotDecryptBodyStr</source>
+        <translation>The WEP key is probably wrong. Check it in the Velto preferences.</translation>
+    </message>
+    <message>
+        <source>NotifyCardRemovedStr</source>
+        <translation>Wireless card removed</translation>
     </message>
 </context>
 </TS>

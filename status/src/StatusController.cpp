@@ -1,9 +1,13 @@
 #include "StatusController.h"
 
+#include "NetworkMenuSection.h"
+
 #include "velto/DriverSession.h"
 #include "velto/LocalizedStrings.h"
+#include "velto/NetworkJoin.h"
 #include "velto/PrefPaneLocations.h"
 #include "velto/SystemLog.h"
+#include "velto/UserSettings.h"
 #include "velto/VeltoNIC.h"
 
 #include <QAction>
@@ -34,6 +38,7 @@ enum Tag {
     TagLinkQuality = 6,
     TagDataRate = 7,
     TagTitle = 8,
+    TagNetworks = 9,
 };
 
 // "%@: %@" with the label first.
@@ -77,12 +82,26 @@ StatusController::StatusController() : StatusController(Options{})
 
 StatusController::StatusController(const Options &options, QObject *parent) :
     QObject(parent), m_options(options), m_session(std::make_unique<DriverSession>()),
-    m_snapshot(NicSnapshot::initial())
+    m_snapshot(NicSnapshot::initial()), m_notifier(new DesktopNotifier(this))
 {
     // The trend needs differences only: a clock the user's time setting
     // cannot move.
     if (!m_options.clock)
         m_options.clock = [] { return int64_t(QDeadlineTimer::current().deadline()); };
+}
+
+void StatusController::setMenu(QMenu *menu)
+{
+    delete m_networkSection;
+    m_networkSection = nullptr;
+    m_menu = menu;
+    QAction *header = itemWithTag(TagNetworks);
+    if (!header)
+        return;
+    m_networkSection = new NetworkMenuSection(menu, header, &StatusController::localizedString, this);
+    connect(m_networkSection, &NetworkMenuSection::networkChosen, this, &StatusController::chooseNetwork);
+    // Before the menu is on screen: "Scanning…" shows in it from the start.
+    connect(menu, &QMenu::aboutToShow, this, &StatusController::scanForMenu);
 }
 
 StatusController::~StatusController()
@@ -121,6 +140,11 @@ QString StatusController::paneBundlePath()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                            QLatin1String(velto::prefpanes::kPaneDirFromBinDir) + QLatin1Char('/') +
                            QString::fromUtf8(velto::prefpanes::kAdaptorPaneBundle));
+}
+
+QString StatusController::networkSheetAnchor(const QString &name)
+{
+    return QStringLiteral("network:") + name;
 }
 
 QAction *StatusController::itemWithTag(int tag) const
@@ -265,12 +289,15 @@ void StatusController::firstRefresh()
                                             {TagLinkQuality, false},
                                             {TagDataRate, false},
                                             {TagCommand4, true},
-                                            {TagCommand5, true}})
+                                            {TagCommand5, true},
+                                            {TagNetworks, false}})
                     setItemEnabled(tag, enabled);
             }
             _setRadioMenuItems();
             setItemTitle(TagTitle, localizedString(QStringLiteral("TitleStr")));
             setInfoLines(*m_snapshot.netProps);
+            showJoined();
+            tell(m_linkEvents.update(m_snapshot));
 
             m_statusTimer = new QTimer(this);
             m_statusTimer->setInterval(m_options.pollIntervalMs);
@@ -312,12 +339,16 @@ void StatusController::pollStatus()
             if (!isPolling() && m_statusTimer)
                 return;  // quitting: the card went at an earlier poll
             if (!r.present) {
-                end(ExitCardGone);
+                if (m_statusTimer)
+                    m_statusTimer->stop();
+                tell(m_linkEvents.cardRemoved());
+                quitAfterNotifications(ExitCardGone);
                 return;
             }
             m_snapshot = std::move(r.snapshot);
             m_history.addStatus(m_options.clock(), m_snapshot.netProps.get());
             showStatus();
+            tell(m_linkEvents.update(m_snapshot));
         });
 }
 
@@ -344,7 +375,124 @@ void StatusController::showStatus()
     const bool linkWorks = net.linkState() == LinkStateConnected && m_snapshot.cardDecryptionGood;
     showImage(linkWorks ? *working : *notWorking);
     setInfoLines(net);
+    showJoined();
     emit statusShown();
+}
+
+void StatusController::showJoined()
+{
+    if (!m_networkSection)
+        return;
+    const NetProperties &net = *m_snapshot.netProps;
+    m_networkSection->setJoined(net.linkState() == LinkStateConnected ? net.name() : QString());
+}
+
+void StatusController::scanForMenu()
+{
+    // Not before the start-up's attach, and one scan at a time.
+    if (!m_networkSection || !m_statusTimer || m_menuScanRunning)
+        return;
+    if (m_lastMenuScan.isValid() && m_lastMenuScan.elapsed() < m_options.scanMaxAgeMs)
+        return;
+    m_menuScanRunning = true;
+    m_lastMenuScan.start();
+    m_networkSection->setScanning(true);
+    // The results are read a scan's time later whether or not the driver
+    // took the scan, as the pane does; the menu shows what there is.
+    m_session->post<bool>(
+        [](VeltoNIC &nic) { return nic.startScan(); }, this,
+        [this](bool) { QTimer::singleShot(m_options.scanResultDelayMs, this, &StatusController::readMenuScan); });
+}
+
+void StatusController::readMenuScan()
+{
+    m_session->post<NetworkMenuSection::Entries>(
+        [](VeltoNIC &nic) {
+            NetworkMenuSection::Entries list;
+            if (!nic.cardIsPresent())
+                return list;  // the next poll ends the tray item
+            nic.updateScanList();
+            const auto entries = nic.scanList();
+            list.reserve(entries->size());
+            for (const auto &entry : *entries)
+                list.push_back(entry->copy());
+            return list;
+        },
+        this,
+        [this](NetworkMenuSection::Entries list) {
+            m_menuScanRunning = false;
+            m_networkSection->setNetworks(list);
+            emit networksShown();
+        });
+}
+
+void StatusController::chooseNetwork(std::shared_ptr<const ScanInfo> entry)
+{
+    if (!entry)
+        return;
+    // The job works on an entry of its own.
+    const std::shared_ptr<const ScanInfo> copy = entry->copy();
+    m_session->post<NetworkJoin::InRange>([copy](VeltoNIC &nic) { return NetworkJoin::joinInRange(nic, *copy); }, this,
+                                          [this](NetworkJoin::InRange r) {
+                                              if (!r.steps) {
+                                                  openNetworkSheet(r.name);
+                                              } else if (r.steps->joinFailed()) {
+                                                  velto::systemLog(
+                                                      QStringLiteral("The driver refused to join %1").arg(r.name));
+                                              }
+                                              emit networkChoiceDone(r.name, !r.steps.has_value());
+                                          });
+}
+
+void StatusController::openNetworkSheet(const QString &name)
+{
+    // One argument with its value: a name that starts with "-" stays a name.
+    QProcess::startDetached(prefsHostPath(),
+                            {QStringLiteral("--reveal=") + networkSheetAnchor(name), paneBundlePath()});
+}
+
+void StatusController::tell(const std::optional<LinkEvents::Event> &event)
+{
+    if (!event || !UserSettings::notificationsEnabled())
+        return;
+    switch (event->kind) {
+    case LinkEvents::Event::Joined:
+        m_notifier->notify(localizedString(QStringLiteral("NotifyJoinedStr")).arg(event->network), QString(),
+                           QStringLiteral("network-wireless"), QStringLiteral("network.connected"));
+        break;
+    case LinkEvents::Event::LinkLost:
+        m_notifier->notify(localizedString(QStringLiteral("NotifyLinkLostStr")).arg(event->network), QString(),
+                           QStringLiteral("network-wireless-disconnected"), QStringLiteral("network.disconnected"));
+        break;
+    case LinkEvents::Event::CannotDecrypt:
+        m_notifier->notify(localizedString(QStringLiteral("NotifyCannotDecryptStr")).arg(event->network),
+                           localizedString(QStringLiteral("NotifyCannotDecryptBodyStr")),
+                           QStringLiteral("dialog-password"), QStringLiteral("network.error"));
+        break;
+    case LinkEvents::Event::CardRemoved:
+        m_notifier->notify(localizedString(QStringLiteral("NotifyCardRemovedStr")), QString(),
+                           QStringLiteral("network-wireless-disconnected"), QStringLiteral("device.removed"));
+        break;
+    }
+}
+
+void StatusController::quitAfterNotifications(ExitStatus status)
+{
+    // A notification still on its way would be lost with the program: wait
+    // for its answer, for a bounded time.
+    if (m_notifier->pending() == 0) {
+        end(status);
+        return;
+    }
+    auto quit = std::make_shared<bool>(false);
+    auto once = [this, status, quit] {
+        if (*quit)
+            return;
+        *quit = true;
+        end(status);
+    };
+    connect(m_notifier, &DesktopNotifier::idle, this, once, Qt::SingleShotConnection);
+    QTimer::singleShot(m_options.notificationWaitMs, this, once);
 }
 
 void StatusController::toggleRadio()

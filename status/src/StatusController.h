@@ -1,10 +1,15 @@
 #pragma once
 
+#include "DesktopNotifier.h"
+#include "LinkEvents.h"
+
 #include "velto/NetProperties.h"
 #include "velto/NicSnapshot.h"
 #include "velto/PreferredNetworks.h"
 #include "velto/SignalHistory.h"
+#include "velto/ScanInfo.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -14,11 +19,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QSystemTrayIcon;
 class QTimer;
 class DriverSession;
+class NetworkMenuSection;
 
 /// The tray item of VeltoStatus: its signal icon, its menu lines and the
 /// menu commands. Attaches to the adaptor at start, joins the first
@@ -31,7 +38,17 @@ class DriverSession;
 ///
 /// Menu items are found by tag (the integer in QAction::data()):
 ///   8 title, 1 network name, 6 link quality, 7 data rate, 2 radio state,
-///   3 radio command, 4 and 5 commands of the menu layout.
+///   3 radio command, 4 and 5 commands of the menu layout, 9 the header of
+///   the networks in range (NetworkMenuSection), which follow it.
+///
+/// Opening the menu starts a scan when the last one is older than
+/// Options::scanMaxAgeMs; its results are read Options::scanResultDelayMs
+/// later. Choosing a network joins it as the pane's Connect does
+/// (NetworkJoin); a WEP network whose key is not known opens the
+/// preferences host on the properties sheet for it.
+///
+/// The link's changes (LinkEvents) go to the desktop as notifications
+/// unless the user turned them off (UserSettings, read at each change).
 class StatusController final : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +61,13 @@ public:
         /// after the card appears, and again after a connect).
         int startupWaitMs = 1000;
         int pollIntervalMs = 1000;
+        /// A scan's results are read this long after it started.
+        int scanResultDelayMs = 5000;
+        /// Opening the menu scans again when the last scan is older.
+        int scanMaxAgeMs = 30000;
+        /// How long a quit waits for the notification that the card went
+        /// to be delivered.
+        int notificationWaitMs = 1000;
         /// Where the icons are looked up: "<root>/<name>.<type>".
         QString resourceRoot = QStringLiteral(":/veltoStatus/icons");
         /// The time of each poll's sample for the signal trend, in ms
@@ -56,8 +80,9 @@ public:
     explicit StatusController(const Options &options, QObject *parent = nullptr);
     ~StatusController() override;
 
-    /// The menu of the tray item, supplied by the menu layout (not owned).
-    void setMenu(QMenu *menu) { m_menu = menu; }
+    /// The menu of the tray item, supplied by the menu layout (not owned);
+    /// its networks section goes after the item tagged 9.
+    void setMenu(QMenu *menu);
     QMenu *menu() const { return m_menu; }
 
     /// Start-up: tray item and icons now; after the start-up wait, attach (or
@@ -66,6 +91,8 @@ public:
     void awakeFromNib();
 
     QAction *itemWithTag(int tag) const;
+    /// The networks in range in the menu; null without a header item.
+    NetworkMenuSection *networkSection() const { return m_networkSection; }
     QSystemTrayIcon *statusItem() const { return m_statusBarItem; }
     /// What the interface shows of the controller: the last result.
     const NicSnapshot &snapshot() const { return m_snapshot; }
@@ -84,12 +111,19 @@ public:
     /// The preference pane host program and the pane bundle it is given.
     static QString prefsHostPath();
     static QString paneBundlePath();
+    /// The anchor that asks the adaptor pane for the properties sheet of a
+    /// network in range (velto-prefs --reveal).
+    static QString networkSheetAnchor(const QString &name);
 
 public slots:
     /// Starts a poll; its result is shown when it arrives.
     void pollStatus();
     void toggleRadio();
     void configure();
+    /// Starts a scan for the menu unless one runs or the last one is recent.
+    void scanForMenu();
+    /// Joins a network in range (a driver job; see NetworkJoin).
+    void chooseNetwork(std::shared_ptr<const ScanInfo> entry);
     /// Asks the application to quit (through terminateRequested()): the
     /// user's Quit.
     void terminate();
@@ -100,6 +134,11 @@ signals:
     void terminateRequested(int exitStatus = ExitQuit);
     /// A refresh's result reached the icon and menu.
     void statusShown();
+    /// A scan's results are in the menu.
+    void networksShown();
+    /// A chosen network was joined, or (`keyNeeded`) the preferences host
+    /// was asked for its properties sheet.
+    void networkChoiceDone(const QString &name, bool keyNeeded);
 
 private:
     void _setRadioMenuItems();
@@ -118,6 +157,12 @@ private:
     void attachAndJoin();
     void firstRefresh();
     void showStatus();
+    void showJoined();
+    void readMenuScan();
+    void openNetworkSheet(const QString &name);
+    /// The notification of a link change, unless the user turned them off.
+    void tell(const std::optional<LinkEvents::Event> &event);
+    void quitAfterNotifications(ExitStatus status);
 
     Options m_options;
     std::unique_ptr<DriverSession> m_session;
@@ -129,6 +174,11 @@ private:
     QString m_strDataRate;
     SignalHistory m_history;
     QPointer<QMenu> m_menu;
+    NetworkMenuSection *m_networkSection = nullptr;
+    bool m_menuScanRunning = false;
+    QElapsedTimer m_lastMenuScan;
+    LinkEvents m_linkEvents;
+    DesktopNotifier *m_notifier;
     PreferredNetworks::List m_prefNets;
     QIcon m_imageNone;
     QIcon m_imagePoor, m_imagePoorNotAssoc;

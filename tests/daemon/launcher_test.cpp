@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -109,7 +110,7 @@ std::vector<pid_t> zombieChildren(pid_t parent)
     return out;
 }
 
-// The daemon program as a child of the test, its stdout into a pipe.
+// The daemon program as a child of the test, its stdout and stderr into a pipe.
 class StatD {
 public:
     StatD(const std::vector<std::string> &args, const std::string &cwd = {})
@@ -128,6 +129,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
         if (!cwd.empty())
             posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -168,7 +170,7 @@ public:
         return ended;
     }
 
-    // Everything written to stdout so far (after the program has ended).
+    // Everything written to stdout and stderr so far (after the program has ended).
     std::string output()
     {
         std::string text;
@@ -425,3 +427,68 @@ TEST_F(LauncherTest, StartsAgainAfterACardGoneExitWhileTheCardIsBack)
 }
 
 }  // namespace
+
+// The autostart entry and the systemd user unit may both start a launcher:
+// the user's second one ends at once, with status 0 (a unit that met the
+// autostart's launcher has not failed) and having started nothing, whether
+// the first runs in the foreground or detached.
+TEST_F(LauncherTest, ASecondLauncherOfTheUserEndsAtOnce)
+{
+    SimDaemon sim(velto::test::demoScenarioPath());
+    const std::string app = standIn("VeltoStatus");
+    for (const bool detached : {false, true}) {
+        SCOPED_TRACE(detached ? "the first detached" : "the first in the foreground");
+        std::remove(recordFile.c_str());
+        std::optional<StatD> foreground;
+        if (detached) {
+            StatD starter({app});
+            int status = 0;
+            ASSERT_TRUE(starter.waitForExit(&status, 5s));
+        } else {
+            foreground.emplace(std::vector<std::string>{"-f", app});
+        }
+        ASSERT_TRUE(waitFor([&] { return records().size() == 1; }, 5s));
+        const pid_t first = records()[0].ppid;
+
+        StatD second({"-f", app});
+        int status = -1;
+        ASSERT_TRUE(second.waitForExit(&status, 5s)) << "a second launcher runs beside the first";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_NE(second.output().find("another veltoStatD of this user runs (process " + std::to_string(first) + ")"),
+                  std::string::npos);
+        const size_t seen = probes(sim);
+        ASSERT_TRUE(waitFor([&] { return probes(sim) >= seen + 3; }, 5s));
+        EXPECT_EQ(records().size(), 1u);
+
+        if (detached) {
+            EXPECT_EQ(::kill(first, SIGTERM), 0);
+            EXPECT_TRUE(waitFor([&] { return ::kill(first, 0) != 0; }, 5s));
+        }
+    }
+}
+
+// The lock goes with the launcher however it ends, and the status
+// application it started does not keep it: a launcher killed outright while
+// its tray item lives on is followed by one that runs and launches.
+TEST_F(LauncherTest, AKilledLauncherLeavesNoLockBehind)
+{
+    SimDaemon sim(velto::test::demoScenarioPath());
+    setenv("VELTO_RECORD_LINGER_MS", "20000", 1);
+    const std::string app = standIn("VeltoStatus");
+    {
+        StatD first({"-f", app});
+        ASSERT_TRUE(waitFor([&] { return records().size() == 1; }, 5s));
+        ASSERT_EQ(::kill(first.pid(), SIGKILL), 0);
+        int status = 0;
+        ASSERT_TRUE(first.waitForExit(&status, 5s));
+    }
+    const pid_t orphan = records()[0].pid;
+    EXPECT_EQ(::kill(orphan, 0), 0) << "the started program should outlive its launcher here";
+
+    StatD next({"-f", app});
+    const bool launched = waitFor([&] { return records().size() == 2; }, 5s);
+    for (const Record &r : records())
+        ::kill(r.pid, SIGKILL);
+    ASSERT_TRUE(launched) << "the launcher after a killed one started nothing";
+    EXPECT_EQ(records()[1].ppid, next.pid());
+}

@@ -27,6 +27,7 @@ private slots:
     void opensTheAdaptorPaneByDefault();
     void rejectsTwoBundles();
     void secondHostRaisesTheFirst();
+    void revealReachesThePaneAlsoThroughARunningHost();
     void deadHostsSocketIsTakenOver();
 
 private:
@@ -174,6 +175,36 @@ void VeltoPrefsTest::secondHostRaisesTheFirst()
     QCOMPARE(lines.at(1), QStringLiteral("didSelect visible=1"));
     QVERIFY(lines.at(2).startsWith(QStringLiteral("willUnselect visible=1")));
     QCOMPARE(lines.at(3), QStringLiteral("destroy"));
+}
+
+// --reveal hands the pane its anchor once it is selected; a second host
+// hands it to the running one, whatever characters the anchor holds.
+void VeltoPrefsTest::revealReachesThePaneAlsoThroughARunningHost()
+{
+    const QString firstLog = m_dir.filePath(QStringLiteral("first.log"));
+    QProcess *first = start(
+        {QStringLiteral("--reveal"), QStringLiteral("network:Harbour"), QStringLiteral(VELTO_TEST_BUNDLE)}, firstLog);
+    QTRY_COMPARE_WITH_TIMEOUT(readPaneLog(firstLog).size(), 3, kRunTimeoutMs);
+    QCOMPARE(readPaneLog(firstLog).at(2), QStringLiteral("reveal network:Harbour selected=1"));
+
+    const QString anchor = QStringLiteral("network:-Caf\u00e9 & \"Co\"\nraise");
+    const QString secondLog = m_dir.filePath(QStringLiteral("second.log"));
+    QProcess *second = start({QStringLiteral("--reveal=") + anchor, QStringLiteral(VELTO_TEST_BUNDLE)}, secondLog);
+    QVERIFY(finished(second));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(readPaneLog(secondLog).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(readPaneLog(firstLog).size(), 5, kRunTimeoutMs);
+    // The log line of an anchor with a line break spans two lines.
+    const QString line = QStringLiteral("reveal %1 selected=1").arg(anchor);
+    QCOMPARE(readPaneLog(firstLog).mid(3), line.split(QLatin1Char('\n')));
+
+    // Without an anchor a second host still only raises the first.
+    QProcess *third = start({QStringLiteral(VELTO_TEST_BUNDLE)}, secondLog);
+    QVERIFY(finished(third));
+    QCOMPARE(third->exitCode(), 0);
+    first->terminate();
+    QVERIFY(finished(first));
+    QCOMPARE(readPaneLog(firstLog).size(), 7);  // no reveal more: willUnselect, destroy
 }
 
 // A host killed outright leaves its socket behind; the next host must not

@@ -67,6 +67,7 @@ public:
     {
         QVERIFY2(home.isValid(), "no temporary home");
         qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
         qputenv("VELTO_DRIVER_INFO", VELTO_TEST_DRIVER_INFO);
         sim = std::make_unique<velto::test::SimDaemon>(options.scenario, !options.plugged);
         host = std::make_unique<QWidget>();

@@ -114,11 +114,16 @@ struct NetHarness : Harness {
         return settle();
     }
     void pressCancel() { QTest::mouseClick(w<QPushButton>("m_btnNetPropertiesCancel"), Qt::LeftButton); }
+    // Typed character by character; also characters no key of QTest's
+    // keyboard makes, as a keyboard layout or an input method gives them.
     void typeKey(const QString &text)
     {
         auto *edit = w<QLineEdit>("m_editWepKey");
         edit->clear();
-        QTest::keyClicks(edit, text);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
     }
 };
 
@@ -155,6 +160,16 @@ private slots:
     void connectFailuresAreSaid_data();
     void connectFailuresAreSaid();
     void scanShowsItRuns();
+    void keyFieldKeepsTheFormOfTheKeyShown_data();
+    void keyFieldKeepsTheFormOfTheKeyShown();
+    void refusedKeyOnOkIsSaid_data();
+    void refusedKeyOnOkIsSaid();
+    void rowButtonsFollowTheSelection();
+    void returnInKeyFieldMovesToOk();
+    void sheetAlertsBelongToTheSheet();
+    void returnOnARowConnects_data();
+    void returnOnARowConnects();
+    void adHocChannelsAreTheCardsOwn();
     void crowdedPlaceFillsTheTable_data();
     void crowdedPlaceFillsTheTable();
 };
@@ -708,7 +723,7 @@ void TestPaneNetworks::cancelRestoresEntry()
 
 void TestPaneNetworks::popupsKeepValueWithoutItem()
 {
-    // Channel 14 outside the allowed list, and a type no item stands for.
+    // Channel 14, which the card does not allow, and a type no item stands for.
     auto record = network(QStringLiteral("Harbour"));
     record->setChannel(14);
     record->setAllowedChannels(std::make_shared<NetProperties::ChannelList>(NetProperties::ChannelList{1, 6, 11}));
@@ -718,7 +733,8 @@ void TestPaneNetworks::popupsKeepValueWithoutItem()
     for (int round = 0; round < 2; ++round) {
         h.selectRow("m_tblvPreferredNets", 0);
         QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
-        QCOMPARE(h.w<QComboBox>("m_popNetChannel")->currentText(), NetProperties::channelStr(14));
+        QCOMPARE(h.w<QComboBox>("m_popNetChannel")->currentText(),
+                 loc("ChannelNotAllowed").arg(NetProperties::channelStr(14)));
         QCOMPARE(h.w<QComboBox>("m_popNetType")->currentText(), NetProperties::typeStr(NetTypeUNKNOWN));
         QCOMPARE(h.w<QComboBox>("m_popNetType")->count(), 3);  // the two types and the record's own
         QVERIFY(h.pressOk());
@@ -834,6 +850,295 @@ void TestPaneNetworks::scanShowsItRuns()
     QCOMPARE(h.rows("m_tblvAvailableNets"), 3);
 }
 
+// The key field's limits hold for the key the sheet shows, whatever form the
+// field was set to before: a paste that does not fit the key's form is
+// refused as a whole.
+void TestPaneNetworks::keyFieldKeepsTheFormOfTheKeyShown_data()
+{
+    QTest::addColumn<QString>("how");  // how the key comes to be shown
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("text key at opening") << "open"
+                                         << "hello"
+                                         << "velt0XYZ-123";
+    QTest::newRow("text key again after a hexadecimal form, WEP off and on") << "wep off and on"
+                                                                             << "hello"
+                                                                             << "velt0XYZ-123";
+    QTest::newRow("hexadecimal key after a text key") << "index"
+                                                      << "0A1B2C3D4E"
+                                                      << "A1B2C3D4EG";
+}
+
+void TestPaneNetworks::keyFieldKeepsTheFormOfTheKeyShown()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    QFETCH(QString, pasted);
+    // Key 0 a text key, key 1 a hexadecimal key.
+    auto record = network(QStringLiteral("Lighthouse"), PrivacyWEP);
+    QVERIFY(record->wepKey()->setKeyWithString(QStringLiteral("hello"), WepKeyLenAscii40));
+    record->setWepKeyIndex(1);
+    QVERIFY(record->wepKey()->setKeyWithString(QStringLiteral("0a1b2c3d4e"), WepKeyLenHex40));
+    record->setWepKeyIndex(0);
+    NetHarness h({record});
+    QVERIFY(h.scanned());
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    QVERIFY(h.sheet()->isVisible());
+    auto *key = h.w<QLineEdit>("m_editWepKey");
+    auto *form = h.w<QComboBox>("m_popWepKeyLength");
+    if (how == QLatin1String("wep off and on")) {
+        choose(form, form->findData(int(WepKeyLenHex40)));
+        h.w<QCheckBox>("m_btnWepEnable")->click();
+        h.w<QCheckBox>("m_btnWepEnable")->click();
+    } else if (how == QLatin1String("index")) {
+        h.w<QCheckBox>("m_btnWepKeyIndexEnable")->click();
+        choose(h.w<QComboBox>("m_popWepKeyIndex"), 1);
+    }
+    QCOMPARE(key->text(), shown);
+    QVERIFY(key->hasAcceptableInput());
+    key->selectAll();
+    key->insert(pasted);  // as a paste over the selection does
+    QCOMPARE(key->text(), shown);
+    QVERIFY(h.alerts.empty());
+    h.pressCancel();
+}
+
+// A key the sheet cannot store is said on OK, and the sheet stays open;
+// nothing is stored or joined.
+void TestPaneNetworks::refusedKeyOnOkIsSaid_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text key with a character outside Latin-1") << int(WepKeyLenAscii40) << QStringLiteral("h\u20acllo")
+                                                               << loc("WepKeyWrongFormMsg") << loc("WepKeyTextFormMsg");
+    QTest::newRow("short hexadecimal key") << int(WepKeyLenHex104) << QStringLiteral("0a1b")
+                                           << loc("WepKeyWrongLengthMsg") << loc("WepKeyCorrectLengthMsg").arg(26);
+}
+
+void TestPaneNetworks::refusedKeyOnOkIsSaid()
+{
+    QFETCH(int, form);
+    QFETCH(QString, typed);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    NetHarness h;
+    QVERIFY(h.scanned());
+    h.sim->resetCalls();
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
+    auto *popup = h.w<QComboBox>("m_popWepKeyLength");
+    choose(popup, popup->findData(form));
+    h.typeKey(typed);
+    QCOMPARE(h.w<QLineEdit>("m_editWepKey")->text(), typed);
+    QVERIFY(h.pressOk());
+    QCOMPARE(h.alerts.size(), size_t(1));
+    QCOMPARE(h.alerts[0].title, title);
+    QCOMPARE(h.alerts[0].message, message);
+    QCOMPARE(h.alerts[0].parent, h.sheet());
+    QVERIFY(h.sheet()->isVisible());
+    QVERIFY(h.pane->preferredNets().empty());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
+    h.pressCancel();
+}
+
+// The row buttons are on exactly while a row is chosen: a change of the
+// list drops the choice, and the buttons go off with it.
+void TestPaneNetworks::rowButtonsFollowTheSelection()
+{
+    NetHarness h({network(QStringLiteral("Harbour")), network(QStringLiteral("Deckchair"))});
+    QVERIFY(h.scanned());
+    auto *table = h.w<QTableView>("m_tblvPreferredNets");
+    const auto buttonsFollow = [&](const char *when) {
+        const bool chosen = pane::selectedRow(table) >= 0;
+        for (const char *name : {"m_btnPreferredNetConnect", "m_btnPreferredNetProperties", "m_btnPreferredNetRemove"})
+            QVERIFY2(h.w<QWidget>(name)->isEnabled() == chosen, qPrintable(QStringLiteral("%1 %2").arg(name, when)));
+    };
+    const auto choose = [&](int row) {
+        h.selectRow("m_tblvPreferredNets", row);
+        QTRY_VERIFY(h.w<QWidget>("m_btnPreferredNetConnect")->isEnabled());
+    };
+
+    choose(1);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetConnect"), Qt::LeftButton);
+    QVERIFY(h.settle());
+    QVERIFY(h.connectedTo(QStringLiteral("Deckchair")));
+    buttonsFollow("after Connect");
+
+    choose(1);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    QVERIFY(h.pressOk());
+    QCOMPARE(fileNames(), (QStringList{"Harbour", "Deckchair"}));
+    buttonsFollow("after the sheet's OK");
+
+    choose(0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetCreate"), Qt::LeftButton);
+    QVERIFY(h.pressOk());
+    QCOMPARE(h.rows("m_tblvPreferredNets"), 3);
+    buttonsFollow("after a new network's OK");
+
+    choose(0);
+    h.pane->unselect();
+    QVERIFY(h.select());
+    buttonsFollow("after the pane was selected again");
+
+    // The networks in range: new scan results drop the chosen row.
+    QVERIFY(h.scanned());
+    h.selectRow("m_tblvAvailableNets", 0);
+    auto *connect = h.w<QPushButton>("m_btnAvailableNetConnect");
+    QTRY_VERIFY(connect->isEnabled());
+    QTest::mouseClick(h.w<QPushButton>("m_btnStartScan"), Qt::LeftButton);
+    QTRY_VERIFY(h.w<QPushButton>("m_btnStartScan")->isEnabled());
+    QVERIFY(h.settle());
+    QCOMPARE(connect->isEnabled(), pane::selectedRow(h.w<QTableView>("m_tblvAvailableNets")) >= 0);
+}
+
+// Return in the key field ends the typing, not the sheet: the focus moves
+// to OK, whose Return then ends it.
+void TestPaneNetworks::returnInKeyFieldMovesToOk()
+{
+    NetHarness h;
+    QVERIFY(h.scanned());
+    h.sim->resetCalls();
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
+    QVERIFY(QTest::qWaitForWindowActive(h.sheet()));
+    h.typeKey(QStringLiteral("0a1b2c3d4e"));
+    QTest::keyClick(h.w<QLineEdit>("m_editWepKey"), Qt::Key_Return);
+    QVERIFY(h.settle());
+    QVERIFY(h.sheet()->isVisible());
+    QVERIFY(h.methodsAmong({kVeltoMethodSetSSID}).empty());
+    QCOMPARE(h.sheet()->focusWidget(), h.w<QWidget>("m_btnNetPropertiesApply"));
+    QTest::keyClick(h.sheet()->focusWidget(), Qt::Key_Return);
+    QVERIFY(h.settle());
+    QVERIFY(!h.sheet()->isVisible());
+    QVERIFY(h.connectedTo(QStringLiteral("Lighthouse")));
+}
+
+// An alert about the sheet's key is the sheet's: its parent, it takes the
+// keyboard, Return (typed where the keyboard is) dismisses it, and the
+// focus goes back to the key field.
+void TestPaneNetworks::sheetAlertsBelongToTheSheet()
+{
+    NetHarness h;
+    QVERIFY(h.scanned());
+    QVERIFY(h.connectAvailable(QStringLiteral("Lighthouse")));
+    QVERIFY(QTest::qWaitForWindowActive(h.sheet()));
+    h.pane->setAlertRunner(nullptr);  // the real message box
+    h.typeKey(QStringLiteral("0a1b"));
+    QWidget *key = h.w<QLineEdit>("m_editWepKey");
+    h.w<QWidget>("m_editNetName")->setFocus();  // the user went on elsewhere
+
+    QWidget *parent = nullptr;
+    bool keyboardInBox = false;
+    int shown = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++shown;
+        parent = box->parentWidget();
+        QWidget *focus = QApplication::focusWidget();
+        keyboardInBox = focus && box->isAncestorOf(focus);
+        if (keyboardInBox)
+            QTest::keyClick(focus, Qt::Key_Return);
+        if (box->isVisible())
+            box->done(0);  // Return did not reach it: end it so the test goes on
+    });
+    poll.start(20);
+    QTest::mouseClick(h.w<QPushButton>("m_btnNetPropertiesApply"), Qt::LeftButton);
+    poll.stop();
+    QCOMPARE(shown, 1);
+    QCOMPARE(parent, h.sheet());
+    QVERIFY(keyboardInBox);
+    QVERIFY(h.sheet()->isVisible());
+    QCOMPARE(h.sheet()->focusWidget(), key);
+    QTRY_COMPARE(QApplication::focusWidget(), key);
+    h.pressCancel();
+}
+
+// Return on a chosen row connects to it, in either table.
+void TestPaneNetworks::returnOnARowConnects_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::newRow("networks in range") << "m_tblvAvailableNets"
+                                       << "Harbour" << -1;
+    QTest::newRow("preferred networks") << "m_tblvPreferredNets"
+                                        << "Deckchair" << 1;
+}
+
+void TestPaneNetworks::returnOnARowConnects()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    NetHarness h({network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("0a1b2c3d4e")),
+                  network(QStringLiteral("Deckchair"))});
+    QVERIFY(h.scanned());
+    h.sim->resetCalls();
+    const QByteArray tableName = table.toLatin1();
+    h.selectRow(tableName.constData(), row >= 0 ? row : h.availableRow(name));
+    auto *view = h.w<QTableView>(tableName.constData());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(h.settle());
+    QVERIFY(h.connectedTo(name));
+    QCOMPARE(h.methodsAmong({kVeltoMethodSetSSID}).size(), size_t(1));
+    QCOMPARE(fileNames().front(), name);
+}
+
+// The ad hoc channel popup offers the channels the card allows (1 to 11
+// here); a stored channel outside them stays, marked as not allowed.
+void TestPaneNetworks::adHocChannelsAreTheCardsOwn()
+{
+    auto record = network(QStringLiteral("Deckchair"));
+    record->setType(NetTypeIBSS);
+    record->setChannel(13);  // stored with the record's own list, 1 to 14
+    NetHarness h({record});
+    QVERIFY(h.scanned());
+    QCOMPARE(h.methodsAmong({kVeltoMethodGetAllowedChannelList}).size(), size_t(1));
+    const NetProperties::ChannelList card{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QCOMPARE(*h.pane->snapshot().netProps->allowedChannels(), card);
+    auto *channel = h.w<QComboBox>("m_popNetChannel");
+    const auto offered = [&] {
+        NetProperties::ChannelList out;
+        for (int i = 0; i < channel->count(); ++i)
+            out.push_back(channel->itemData(i).toInt());
+        return out;
+    };
+
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetCreate"), Qt::LeftButton);
+    QCOMPARE(offered(), card);
+    h.pressCancel();
+
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    QVERIFY(channel->isEnabled());
+    NetProperties::ChannelList withStored = card;
+    withStored.push_back(13);
+    QCOMPARE(offered(), withStored);
+    QCOMPARE(channel->currentData().toInt(), 13);
+    QCOMPARE(channel->currentText(), loc("ChannelNotAllowed").arg(NetProperties::channelStr(13)));
+    QVERIFY(h.pressOk());  // kept as it was when not changed
+    QCOMPARE(PreferredNetworks::load().front()->channel(), 13);
+
+    h.selectRow("m_tblvPreferredNets", 0);
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetProperties"), Qt::LeftButton);
+    h.sim->resetCalls();
+    choose(channel, channel->findData(6));
+    QVERIFY(h.pressOk());
+    QCOMPARE(PreferredNetworks::load().front()->channel(), 6);
+    std::vector<uint32_t> sent;
+    for (const auto &call : h.sim->calls()) {
+        if (call.method == kVeltoMethodSetDSChannel)
+            sent.insert(sent.end(), call.scalars.begin(), call.scalars.end());
+    }
+    QCOMPARE(sent, std::vector<uint32_t>{6});
+}
+
 QTEST_MAIN(TestPaneNetworks)
 #include "pane_networks_test.moc"
 
@@ -859,7 +1164,16 @@ void TestPaneNetworks::crowdedPlaceFillsTheTable()
     QVERIFY(h.select());
     QTRY_COMPARE_WITH_TIMEOUT(h.rows("m_tblvAvailableNets"), networks, 8000);
     QVERIFY(h.settle());
-    QVERIFY2(watch.longestGapMs() < kLiveLoopMs, qPrintable(QString::number(watch.longestGapMs())));
+    qInfo("longest event-loop block while %d networks arrived: %lld ms", networks, watch.longestGapMs());
+    // Showing a station's list is work of the interface thread itself (about
+    // 25 ms in an optimised build), which sanitized code does several times
+    // slower.
+#ifdef VELTO_SANITIZED
+    const qint64 bound = 5 * kLiveLoopMs;
+#else
+    const qint64 bound = kLiveLoopMs;
+#endif
+    QVERIFY2(watch.longestGapMs() < bound, qPrintable(QString::number(watch.longestGapMs())));
     QStringList names;
     for (int r = 0; r < networks; ++r)
         names << h.cell("m_tblvAvailableNets", r);

@@ -9,10 +9,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -122,6 +125,8 @@ private slots:
     void eventLoopStaysLiveWhileTheDriverIsSlow();
     void destroyedWhileTheDriverIsBusy_data();
     void destroyedWhileTheDriverIsBusy();
+    void windowKeepsItsWidthWhenTheCardComes();
+    void tablesShowSixRowsAtTheSmallestSize();
 };
 
 void TestPaneStatus::selectWithoutAdaptor()
@@ -829,6 +834,65 @@ void TestPaneStatus::destroyedWhileTheDriverIsBusy()
         h.sim->kill(SIGCONT);
     // The driver lives on and holds no connection of the pane's.
     QTRY_VERIFY_WITH_TIMEOUT(h.state().find("\"connections\": 0") != std::string::npos, 3000);
+}
+
+// Opened without the card, the window has the width it keeps when the card
+// comes and the labels show real values, a network name of 32 characters
+// among them (cut short, whole in its tool tip).
+void TestPaneStatus::windowKeepsItsWidthWhenTheCardComes()
+{
+    const QString longName = QStringLiteral("Harbour Master's Guest Network 5");
+    QCOMPARE(longName.size(), 32);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString scenario = folder.filePath(QStringLiteral("long-name.json"));
+    {
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(
+                       R"({"card": {"mac": "00:0a:95:5e:71:02", "allowedChannels": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]},
+ "networks": [{"ssid": "%1", "bssid": "00:40:96:a1:b2:c3", "channel": 6, "rssi": -48,
+               "mode": "infrastructure", "beaconPeriod": 100, "atimWindow": 0, "rates": "82848b9600000000"}]})")
+                       .arg(longName)
+                       .toUtf8());
+    }
+    Options o;
+    o.plugged = false;
+    o.scenario = scenario.toStdString();
+    Harness h(o);
+    QVERIFY(h.ok());
+    QVERIFY(QTest::qWaitForWindowExposed(h.host.get()));
+    QVERIFY(waitForScans(h));
+    const int width = h.host->width();
+
+    QCOMPARE(h.ctl({"plug"}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.pane->isDriverAttached(), 5000);
+    QVERIFY(waitForScans(h));
+    QVERIFY(h.onDriver<bool>([&](VeltoNIC &nic) { return nic.setNetSSID(longName); }));
+    QVERIFY(h.tick());
+    QCoreApplication::processEvents();
+    auto *name = h.w<QLabel>("m_txtCurrName");
+    QCOMPARE(name->text() == longName ? name->text() : name->toolTip(), longName);
+    QVERIFY(h.text("m_txtInfoMacAddress").startsWith(QLatin1String("00:0A:95")));
+    QCOMPARE(h.host->width(), width);
+    QCOMPARE(h.host->minimumSizeHint().width() <= width, true);
+}
+
+// At the window's smallest size both tables still show six rows.
+void TestPaneStatus::tablesShowSixRowsAtTheSmallestSize()
+{
+    Harness h;
+    QVERIFY(h.ok());
+    QVERIFY(waitForScans(h));
+    h.pane->togglePreferredNetworkDrawer();
+    QTRY_COMPARE(h.pane->preferredNetsDrawer()->state(), PrefNetsDrawer::Open);
+    h.host->resize(h.host->minimumSizeHint());
+    QTRY_COMPARE(h.host->size(), h.host->minimumSizeHint());
+    for (const char *name : {"m_tblvAvailableNets", "m_tblvPreferredNets"}) {
+        auto *table = h.w<QTableView>(name);
+        const int rows = table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+        QVERIFY2(rows >= 6, qPrintable(QStringLiteral("%1 shows %2 rows").arg(QLatin1String(name)).arg(rows)));
+    }
 }
 
 QTEST_MAIN(TestPaneStatus)

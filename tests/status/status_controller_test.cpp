@@ -197,6 +197,8 @@ void StatusControllerTest::initTestCase()
 {
     qputenv("LC_ALL", "C");
     qputenv("VELTO_DRIVER_INFO", "/nonexistent/Info.plist");
+    // No desktop notifications from these tests.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 void StatusControllerTest::init()
@@ -204,6 +206,7 @@ void StatusControllerTest::init()
     home = std::make_unique<QTemporaryDir>();
     QVERIFY(home->isValid());
     qputenv("HOME", home->path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home->filePath(QStringLiteral(".config")).toLocal8Bit());
     qunsetenv("VELTO_PREFS_HOST");
     qunsetenv("VELTO_PANE_BUNDLE");
 }
@@ -232,8 +235,8 @@ void StatusControllerTest::startupJoinsFirstPreferredNetworkAndFillsTheMenu()
     // Before the first poll: the empty-signal icon, and the lines of the
     // first refresh.
     QCOMPARE(shownImage(), QStringLiteral("signalNone"));
-    const std::pair<int, bool> enabled[] = {{1, false}, {2, false}, {3, true},  {4, true},
-                                            {5, true},  {6, false}, {7, false}, {8, false}};
+    const std::pair<int, bool> enabled[] = {{1, false}, {2, false}, {3, true},  {4, true}, {5, true},
+                                            {6, false}, {7, false}, {8, false}, {9, false}};
     for (auto [tag, on] : enabled) {
         QVERIFY2(ctl->itemWithTag(tag), qPrintable(QString::number(tag)));
         QCOMPARE(ctl->itemWithTag(tag)->isEnabled(), on);
@@ -413,7 +416,7 @@ void StatusControllerTest::menuWorksFromTheKeyboard()
         QVERIFY2(!child->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(QString::number(i)));
         ++named;
     }
-    QCOMPARE(named, 8);
+    QCOMPARE(named, 9);
 
     // The radio command by its mnemonic in the open menu.
     QCOMPARE(title(3), tr_("TurnCardOffStr"));
@@ -623,8 +626,26 @@ void StatusControllerTest::configureStartsTheHostWithThePane()
 
 void StatusControllerTest::stringsTablesHaveEveryKey()
 {
-    const char *const keys[] = {"TitleStr",   "WirelessNetStr", "LinkQualityStr", "DataRateStr",  "CardOnStr",
-                                "CardOffStr", "TurnCardOnStr",  "TurnCardOffStr", "ConfigureStr", "QuitStr"};
+    const char *const keys[] = {"TitleStr",
+                                "WirelessNetStr",
+                                "LinkQualityStr",
+                                "DataRateStr",
+                                "CardOnStr",
+                                "CardOffStr",
+                                "TurnCardOnStr",
+                                "TurnCardOffStr",
+                                "ConfigureStr",
+                                "QuitStr",
+                                "NetworksStr",
+                                "ScanningStr",
+                                "NoNetworksStr",
+                                "MoreNetworksStr",
+                                "SecuredNetworkStr",
+                                "NotifyJoinedStr",
+                                "NotifyLinkLostStr",
+                                "NotifyCannotDecryptStr",
+                                "NotifyCannotDecryptBodyStr",
+                                "NotifyCardRemovedStr"};
     QStringList english;
     for (const char *key : keys) {
         english << tr_(key);

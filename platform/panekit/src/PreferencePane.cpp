@@ -70,4 +70,9 @@ void PreferencePane::unselect()
     willUnselect();
 }
 
+void PreferencePane::reveal(const QString &anchor)
+{
+    emit revealRequested(anchor);
+}
+
 }  // namespace velto

@@ -20,6 +20,11 @@
 //
 // Panes report the moment their first status is on screen with
 // firstStatusShown(); the host uses it for start-up time measurements.
+//
+// A host may ask a pane to show one of its parts, named by an anchor the
+// pane defines (velto-prefs --reveal ANCHOR): reveal() emits
+// revealRequested(), which a pane that has anchors connects to. Any time
+// after construction, also before the pane is selected.
 #pragma once
 
 #include <velto/PaneBundle.h>
@@ -67,11 +72,17 @@ public:
     void select();
     void unselect();
 
+    // Asks the pane to show the part `anchor` names; emits revealRequested().
+    void reveal(const QString &anchor);
+
 signals:
     // Emitted by the pane when it first shows a current status (for the
     // adaptor pane: after its first status refresh). Later emissions are
     // allowed and ignored by the host.
     void firstStatusShown();
+    // The host asked to show the part `anchor` names; a pane ignores an
+    // anchor it does not know.
+    void revealRequested(const QString &anchor);
 
 protected:
     // Builds the pane's main view (with no parent; the host reparents it).

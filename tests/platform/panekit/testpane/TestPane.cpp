@@ -11,6 +11,9 @@ TestPane::TestPane(const velto::PaneBundle &bundle, QWidget *hostWindow) : velto
         if (++m_ticks == 1)
             emit firstStatusShown();
     });
+    connect(this, &PreferencePane::revealRequested, this, [this](const QString &anchor) {
+        log(QStringLiteral("reveal %1 selected=%2").arg(anchor).arg(int(isSelected())));
+    });
     log(QStringLiteral("construct"));
 }
 

@@ -2,6 +2,9 @@
 // file named by VELTO_TEST_PANE_LOG (appended and flushed at once, so the log
 // survives a crash of the host).
 //
+// A reveal request is logged with its anchor and whether the pane was
+// selected then.
+//
 // It runs a 50 ms timer while selected and emits firstStatusShown() at its
 // first tick, as the adaptor pane does after its first status refresh.
 // Info.plist key VeltoTestNoView (true): createMainView() makes nothing.
