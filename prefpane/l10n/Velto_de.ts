@@ -304,6 +304,8 @@
     <message>
         <source>ScanNotSeen</source>
         <translation>nicht gefunden</translation>
+    </message>
+    <message>
         <source>NotificationsOption</source>
         <translation>Desktop-Benachrichtigungen des Statussymbols anzeigen</translation>
     </message>

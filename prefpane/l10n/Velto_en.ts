@@ -304,6 +304,8 @@
     <message>
         <source>ScanNotSeen</source>
         <translation>not seen</translation>
+    </message>
+    <message>
         <source>NotificationsOption</source>
         <translation>Show desktop notifications of the tray item</translation>
     </message>

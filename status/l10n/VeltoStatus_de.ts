@@ -62,6 +62,8 @@
     <message>
         <source>TrendUnknownStr</source>
         <translation>noch unbekannt</translation>
+    </message>
+    <message>
         <source>NetworksStr</source>
         <translation>Netzwerke</translation>
     </message>

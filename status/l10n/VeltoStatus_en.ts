@@ -62,6 +62,8 @@
     <message>
         <source>TrendUnknownStr</source>
         <translation>not known yet</translation>
+    </message>
+    <message>
         <source>NetworksStr</source>
         <translation>Networks</translation>
     </message>
