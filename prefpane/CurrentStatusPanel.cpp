@@ -226,6 +226,7 @@ void CurrentStatusPanel::showResult(const pane::jobs::StatusResult &result)
         }
     }
     m_bDriverAttatched = result.attached;
+    emit statusResultShown(result);
     emit statusShown();
 }
 

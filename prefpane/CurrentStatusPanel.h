@@ -87,6 +87,9 @@ signals:
     void unattached();
     /// A refresh read the card's status (the radio state among it).
     void statusRead(const NicSnapshot &status);
+    /// A tick's or the selection's result is shown: what it read, for the
+    /// link history.
+    void statusResultShown(const pane::jobs::StatusResult &result);
     /// A tick's or the selection's result is shown.
     void statusShown();
 
