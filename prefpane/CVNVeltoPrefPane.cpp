@@ -216,3 +216,8 @@ void CVNVeltoPrefPane::togglePreferredNetworkDrawer()
     if (m_view)
         m_preferred->togglePreferredNetworkDrawer(hostWindow() ? hostWindow() : m_view->window());
 }
+
+void CVNVeltoPrefPane::setStatusInterval(int ms)
+{
+    m_status->setStatusInterval(ms);
+}

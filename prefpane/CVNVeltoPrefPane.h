@@ -83,6 +83,7 @@ public:
     /// How long a host scan runs before its results are read. Tests shorten
     /// it; VELTO_PANE_SCAN_MS does the same for a whole host run.
     void setScanInterval(int ms) { m_available->setScanInterval(ms); }
+    void setStatusInterval(int ms);
     int scanInterval() const { return m_available->scanInterval(); }
     /// Replaces the message boxes (tests answer alerts through it).
     void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }

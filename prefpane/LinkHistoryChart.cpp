@@ -52,15 +52,15 @@ LinkHistoryChart::LinkHistoryChart(const SignalHistory &history, QWidget *parent
     m_timeAxis->setRange(-double(kSpanMs) / 60000.0, 0);
     m_timeAxis->setLabelFormat(QStringLiteral("%d"));
     m_timeAxis->setTickCount(11);
-    m_timeAxis->setTitleText(loc("LinkHistoryTimeAxis"));
+    m_timeAxis->setTitleText(loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryTimeAxis")));
     m_signalAxis->setRange(kSignalMinDb, kSignalMaxDb);
     m_signalAxis->setLabelFormat(QStringLiteral("%d"));
     m_signalAxis->setTickCount(5);
-    m_signalAxis->setTitleText(loc("LinkHistorySignalAxis"));
+    m_signalAxis->setTitleText(loc(QT_TRANSLATE_NOOP("Velto", "LinkHistorySignalAxis")));
     m_qualityAxis->setRange(0, kQualityMax);
     m_qualityAxis->setLabelFormat(QStringLiteral("%d"));
     m_qualityAxis->setTickCount(4);
-    m_qualityAxis->setTitleText(loc("LinkHistoryQualityAxis"));
+    m_qualityAxis->setTitleText(loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryQualityAxis")));
     for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_timeAxis), static_cast<QAbstractAxis *>(m_signalAxis),
                                 static_cast<QAbstractAxis *>(m_qualityAxis)})
         axis->setTitleFont(small);
@@ -73,7 +73,7 @@ LinkHistoryChart::LinkHistoryChart(const SignalHistory &history, QWidget *parent
     setRenderHint(QPainter::Antialiasing, false);
     setMinimumHeight(260);
 
-    setAccessibleName(loc("LinkHistoryName"));
+    setAccessibleName(loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryName")));
     // An empty chart, drawn once: it is what shows before the first sample.
     redraw();
 }
@@ -141,10 +141,10 @@ void LinkHistoryChart::redraw()
         series.network = shown[i].network;
         const QColor color = colorOf(series.network);
         // Set only what changed: each change lays the legend out anew.
-        const QString signalName = loc("LinkHistorySignalSeries").arg(series.network);
+        const QString signalName = loc(QT_TRANSLATE_NOOP("Velto", "LinkHistorySignalSeries")).arg(series.network);
         if (series.signal->name() != signalName) {
             series.signal->setName(signalName);
-            series.quality->setName(loc("LinkHistoryQualitySeries").arg(series.network));
+            series.quality->setName(loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryQualitySeries")).arg(series.network));
         }
         if (series.signal->pen().color() != color) {
             series.signal->setPen(QPen(color, 2));
@@ -217,16 +217,17 @@ void LinkHistoryChart::describe(int64_t from)
         maxQ = std::max(maxQ, int(s.quality));
     }
     if (minDb > maxDb) {
-        setAccessibleDescription(loc("LinkHistoryEmpty"));
+        setAccessibleDescription(loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryEmpty")));
         return;
     }
     const QLocale locale;
     const SignalHistory::Sample latest = m_history.latest();
     const QString now = latest.gap
-        ? loc("LinkHistoryNowNone")
-        : loc("LinkHistoryNow").arg(latest.network, locale.toString(latest.signalDb), locale.toString(latest.quality));
+        ? loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryNowNone"))
+        : loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryNow"))
+              .arg(latest.network, locale.toString(latest.signalDb), locale.toString(latest.quality));
     const QString range =
-        loc("LinkHistoryRange")
+        loc(QT_TRANSLATE_NOOP("Velto", "LinkHistoryRange"))
             .arg(locale.toString(minDb), locale.toString(maxDb), locale.toString(minQ), locale.toString(maxQ));
     setAccessibleDescription(now + QLatin1Char(' ') + range);
 }

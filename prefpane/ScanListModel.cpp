@@ -32,8 +32,9 @@ QString ScanListModel::signalHistoryText(const QString &bssid) const
 {
     QStringList seen;
     for (const std::optional<int32_t> &db : m_scanHistory.signalsOf(bssid))
-        seen << (db ? NetProperties::signalStrengthPctStr(*db) : pane::localizedString(QStringLiteral("ScanNotSeen")));
-    return pane::localizedString(QStringLiteral("ScanSignalHistory"))
+        seen << (db ? NetProperties::signalStrengthPctStr(*db)
+                    : pane::localizedString(QT_TRANSLATE_NOOP("Velto", "ScanNotSeen")));
+    return pane::localizedString(QT_TRANSLATE_NOOP("Velto", "ScanSignalHistory"))
         .arg(QString::number(seen.size()), seen.join(QStringLiteral(", ")));
 }
 

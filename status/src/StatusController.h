@@ -6,8 +6,8 @@
 #include "velto/NetProperties.h"
 #include "velto/NicSnapshot.h"
 #include "velto/PreferredNetworks.h"
-#include "velto/SignalHistory.h"
 #include "velto/ScanInfo.h"
+#include "velto/SignalHistory.h"
 
 #include <QElapsedTimer>
 #include <QIcon>

@@ -59,6 +59,9 @@ bool join(Harness &h, const std::shared_ptr<NetProperties> &record)
     return h.onDriver<bool>([record](VeltoNIC &nic) { return nic.connectTo(*record); });
 }
 
+// Long enough that no timer tick comes during a test.
+constexpr int kNoTimerTicksMs = 3600 * 1000;
+
 bool waitForScans(const Harness &h)
 {
     return QTest::qWaitFor([&] { return !h.pane->isScanStarted() && !h.pane->isScanning(); }, 5000);
@@ -130,6 +133,8 @@ void TestPaneLinkHistory::chartHoldsTheTickedSignalWithGapsAndSegments()
     o.select = false;
     Harness h(o);
     QVERIFY(h.ok());
+    // Ticks by hand only: a timer tick between two of them would add a sample.
+    h.pane->setStatusInterval(kNoTimerTicksMs);
     SteppedClock clock;
     h.pane->linkHistory()->setClock(clock.clock());
     const SignalHistory &history = h.pane->linkHistory()->history();
@@ -219,6 +224,7 @@ void TestPaneLinkHistory::hiddenChartSamplesWithoutDrawing()
 {
     Harness h;
     QVERIFY(h.ok());
+    h.pane->setStatusInterval(kNoTimerTicksMs);
     QVERIFY(join(h, network(QStringLiteral("Harbour"))));
     QVERIFY(waitForScans(h));
     LinkHistoryChart *chart = chartOf(h);
