@@ -35,6 +35,9 @@ void AvailableNetsPanel::wireView()
     table->horizontalHeader()->setSectionResizeMode(ScanListModel::NameColumn, QHeaderView::Stretch);
     for (int c = ScanListModel::NameColumn + 1; c < ScanListModel::ColumnCount; ++c)
         table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // Columns fit the rows on screen: measuring every row of a crowded
+    // place's list at each scan held up the event loop.
+    table->horizontalHeader()->setResizeContentsPrecision(0);
     // Rows of the table of networks in range are never dragged.
     table->setDragEnabled(false);
     pane::showRowsAtLeast(table, kRowsShown);

@@ -1164,7 +1164,16 @@ void TestPaneNetworks::crowdedPlaceFillsTheTable()
     QVERIFY(h.select());
     QTRY_COMPARE_WITH_TIMEOUT(h.rows("m_tblvAvailableNets"), networks, 8000);
     QVERIFY(h.settle());
-    QVERIFY2(watch.longestGapMs() < kLiveLoopMs, qPrintable(QString::number(watch.longestGapMs())));
+    qInfo("longest event-loop block while %d networks arrived: %lld ms", networks, watch.longestGapMs());
+    // Showing a station's list is work of the interface thread itself (about
+    // 25 ms in an optimised build), which sanitized code does several times
+    // slower.
+#ifdef VELTO_SANITIZED
+    const qint64 bound = 5 * kLiveLoopMs;
+#else
+    const qint64 bound = kLiveLoopMs;
+#endif
+    QVERIFY2(watch.longestGapMs() < bound, qPrintable(QString::number(watch.longestGapMs())));
     QStringList names;
     for (int r = 0; r < networks; ++r)
         names << h.cell("m_tblvAvailableNets", r);
