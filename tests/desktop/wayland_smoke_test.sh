@@ -104,9 +104,16 @@ prefs_pid=''
 [ "$status" -eq 0 ] || die "velto-prefs ended with $status after SIGTERM"
 
 # The compositor showed the window: below the shell's panel, the screen
-# with the window differs from the screen without it.
-screenshot desktop
-for shot in pane desktop; do convert "$work/$shot.png" -crop 1024x700+0+40 +repage "$work/$shot-below-panel.png"; done
-changed=$(compare -metric AE "$work/pane-below-panel.png" "$work/desktop-below-panel.png" null: 2>&1 || true)
-[ "${changed%% *}" -gt 20000 ] 2>/dev/null || die "the window was not on screen (${changed} pixels differ without it)"
+# with the window differs from the screen without it, once the shell has
+# taken the closed window away (it fades out).
+below_panel() { convert "$work/$1.png" -crop 1024x700+0+40 +repage "$work/$1-below-panel.png"; }
+window_gone() {
+  screenshot desktop
+  below_panel desktop
+  changed=$(compare -metric AE "$work/pane-below-panel.png" "$work/desktop-below-panel.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 20000 ] 2>/dev/null
+}
+below_panel pane
+changed=''
+wait_for 10 window_gone || die "the window was not on screen (${changed} pixels differ without it)"
 echo "wayland smoke test passed"
