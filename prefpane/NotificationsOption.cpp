@@ -13,7 +13,7 @@ NotificationsOption::NotificationsOption(QObject *parent) : QObject(parent)
 
 void NotificationsOption::wireView(QBoxLayout *layout)
 {
-    m_checkBox = new QCheckBox(pane::localizedString(QStringLiteral("NotificationsOption")));
+    m_checkBox = new QCheckBox(pane::localizedString(QT_TRANSLATE_NOOP("Velto", "NotificationsOption")));
     m_checkBox->setObjectName(QStringLiteral("m_btnNotifications"));
     layout->addWidget(m_checkBox);
     // The user's clicks only: reload() sets the box without writing.

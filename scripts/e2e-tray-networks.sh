@@ -141,8 +141,10 @@ called 12 "$(hex Lighthouse)" && fail "Lighthouse joined without its key"
 sleep 0.5  # the sheet is drawn
 import -display "$DISPLAY" -window root "$out/prefs-sheet-$lang.png"
 step "screenshot $out/prefs-sheet-$lang.png"
-# The key field has the focus; Return is OK.
+# The key field has the focus; Return moves to OK, and Return there presses it.
 xdotool type --delay 30 0a1b2c3d4e
+xdotool key Return
+sleep 0.2
 xdotool key Return
 wait_for 10 "the pane's join of Lighthouse" called 12 "$(hex Lighthouse)"
 called 23 0a1b2c3d4e || fail "the pane joined without the key typed"

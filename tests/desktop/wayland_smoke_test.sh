@@ -104,16 +104,16 @@ prefs_pid=''
 [ "$status" -eq 0 ] || die "velto-prefs ended with $status after SIGTERM"
 
 # The compositor showed the window: below the shell's panel, the screen
-# with the window differs from the screen without it, once the shell has
-# taken the closed window away (it fades out).
-below_panel() { convert "$work/$1.png" -crop 1024x700+0+40 +repage "$work/$1-below-panel.png"; }
-window_gone() {
+# with the window differs from the screen without it. The shell fades a
+# closed window out, so the screen without it may take a moment.
+convert "$work/pane.png" -crop 1024x700+0+40 +repage "$work/pane-below-panel.png"
+changed=0
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
   screenshot desktop
-  below_panel desktop
+  convert "$work/desktop.png" -crop 1024x700+0+40 +repage "$work/desktop-below-panel.png"
   changed=$(compare -metric AE "$work/pane-below-panel.png" "$work/desktop-below-panel.png" null: 2>&1 || true)
-  [ "${changed%% *}" -gt 20000 ] 2>/dev/null
-}
-below_panel pane
-changed=''
-wait_for 10 window_gone || die "the window was not on screen (${changed} pixels differ without it)"
+  [ "${changed%% *}" -gt 20000 ] 2>/dev/null && break
+  sleep 0.5
+done
+[ "${changed%% *}" -gt 20000 ] 2>/dev/null || die "the window was not on screen (${changed} pixels differ without it)"
 echo "wayland smoke test passed"

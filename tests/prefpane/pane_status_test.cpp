@@ -731,9 +731,12 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
     QVERIFY(h.settle());
     QElapsedTimer clock;
 
-    // A tick.
-    delayMethods(h, kTickMethods);
+    // A tick. One may begin while the delays are still being set: the tick
+    // measured is the one after it.
     QSignalSpy shown(h.pane.get(), &CVNVeltoPrefPane::statusShown);
+    delayMethods(h, kTickMethods);
+    shown.clear();
+    QVERIFY(shown.wait(15000));
     clock.start();
     qint64 tickGap = 0;
     {
