@@ -60,7 +60,8 @@ class Pane:
     def __init__(self, simctl, xdotool):
         self.simctl = simctl
         self.xdotool = xdotool
-        self.heard = []  # (description of the source, new name) of every name change
+        self.heard = []  # (description of the source, name read then) of every name change
+        self.acted = 0  # the length of heard at the last action
         pyatspi.Registry.registerEventListener(self._name_changed, "object:property-change:accessible-name")
         self.app = self.wait(lambda: self._application(), 20, "velto-prefs on the accessibility bus")
 
@@ -91,9 +92,18 @@ class Pane:
         except Exception as e:
             self.heard.append(("?", repr(e)))
 
-    def heard_name(self, description, name):
+    def acting(self):
+        """Name changes heard from here on answer the action about to start."""
         self.pump()
-        return (description, name) in self.heard
+        self.acted = len(self.heard)
+
+    def announced(self, label, description, value):
+        """A name change of the label was heard since the last action, and the
+        label now reads `value`: what a reader says on such an event. (The
+        event carries no name: the name read in the listener may already be
+        a later one.)"""
+        self.pump()
+        return label.name == value and any(heard[0] == description for heard in self.heard[self.acted :])
 
     # ---------------------------------------------------- the driver's side
 
@@ -173,6 +183,7 @@ class Pane:
         names = [action.getName(i) for i in range(action.nActions)]
         if "Press" not in names:
             raise Failure("%s has no press action (only %s)" % (node.name, names))
+        self.acting()
         action.doAction(names.index("Press"))
 
     def rows(self, table):
@@ -194,6 +205,7 @@ class Pane:
         )
 
     def key(self, *keys):
+        self.acting()
         subprocess.run([self.xdotool, "key", "--delay", "40", *keys], check=True)
 
     def type(self, text):
@@ -229,7 +241,9 @@ def joined(pane, network):
     label = pane.value("Current network name", "Network:")
     pane.wait(lambda: label.name == network, 10, "the network name %s (it reads \"%s\")" % (network, label.name))
     pane.wait(
-        lambda: pane.heard_name("Current network name", network), 5, "the name change to %s (heard %s)" % (network, pane.heard)
+        lambda: pane.announced(label, "Current network name", network),
+        5,
+        "the name change to %s (heard %s)" % (network, pane.heard[pane.acted :]),
     )
     link = pane.value("Link state", "Link:").name
     signal = pane.control(pyatspi.ROLE_PROGRESS_BAR, "Signal level").queryValue().currentValue
@@ -316,7 +330,7 @@ def drive_atspi(pane):
     choose("Deckchair")
     message = status_message(pane)
     pane.wait(lambda: message.name == "Could not join Deckchair.", 10, "the failure (it reads \"%s\")" % message.name)
-    pane.wait(lambda: pane.heard_name("Status message", "Could not join Deckchair."), 5, "the failure announced")
+    pane.wait(lambda: pane.announced(message, "Status message", "Could not join Deckchair."), 5, "the failure announced")
     step("status message: " + message.name)
 
     step("connect to Lighthouse: the sheet asks for its key")
