@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using pane_test::Harness;
 using pane_test::Options;
@@ -111,6 +113,7 @@ private slots:
     void sheetOkMergesWithTheFileOrSaysWhatItReplaced();
     void refusedEditIsSaidAndLeavesTheFile_data();
     void refusedEditIsSaidAndLeavesTheFile();
+    void unwritableFileIsSaidWithTheConnect();
 };
 
 // A record the other program adds shows without reopening the pane, and the
@@ -286,6 +289,30 @@ void TestPaneSharedFile::refusedEditIsSaidAndLeavesTheFile()
         QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetRemove"), Qt::LeftButton);
         QCOMPARE(fileNames(), QStringList{"Lighthouse"});
     }
+}
+
+// A file that cannot be replaced (a folder stands in its place): a new
+// network from the sheet is joined all the same, and the connect's result
+// says that it was not stored.
+void TestPaneSharedFile::unwritableFileIsSaidWithTheConnect()
+{
+    Options o;
+    o.select = false;
+    Harness h(o);
+    QVERIFY(h.ok());
+    QVERIFY(QDir().mkdir(PreferredNetworks::defaultPath()));
+    QVERIFY(h.select());
+    QTest::mouseClick(h.w<QPushButton>("m_btnPreferredNetCreate"), Qt::LeftButton);
+    QTRY_VERIFY(h.pane->netPropertiesSheet()->isVisible());
+    QTest::keyClicks(h.w<QLineEdit>("m_editNetName"), QStringLiteral("Harbour"));
+    QSignalSpy finished(h.pane.get(), &CVNVeltoPrefPane::actionFinished);
+    QTest::mouseClick(h.w<QPushButton>("m_btnNetPropertiesApply"), Qt::LeftButton);
+    QVERIFY(finished.count() > 0 || finished.wait(10000));
+    QVERIFY2(h.text("m_txtStatusMessage").contains(loc("PrefNetsWriteFailedMsg")),
+             qPrintable(h.text("m_txtStatusMessage")));
+    QVERIFY(h.state().find("\"ssid\": \"Harbour\"") != std::string::npos);
+    QCOMPARE(h.rows("m_tblvPreferredNets"), 0);
+    QVERIFY(QFileInfo(PreferredNetworks::defaultPath()).isDir());
 }
 
 QTEST_MAIN(TestPaneSharedFile)
