@@ -1,6 +1,7 @@
 #include "StatusController.h"
 
 #include "NetworkMenuSection.h"
+#include "ThemeNamedIcon.h"
 
 #include "velto/DriverSession.h"
 #include "velto/LocalizedStrings.h"
@@ -169,10 +170,12 @@ QIcon StatusController::image(const QString &name) const
     return {};
 }
 
-QIcon StatusController::loadImage(const QString &name) const
+QIcon StatusController::loadImage(const QString &name, const QString &themeName) const
 {
     // Looked up by name and type "GIF"; a high-density variant "<name>@2x"
-    // is added when present. A missing file leaves the icon empty.
+    // is added when present. A missing file leaves the icon empty. The
+    // pixels are always ours; the theme name goes with them for the
+    // StatusNotifierItem tray (ThemeNamedIcon).
     const QString base = m_options.resourceRoot + QLatin1Char('/') + name;
     QIcon icon;
     for (const QString &type : {QStringLiteral("GIF"), QStringLiteral("gif")}) {
@@ -185,22 +188,27 @@ QIcon StatusController::loadImage(const QString &name) const
             icon.addFile(large);
         break;
     }
-    return icon;
+    return ThemeNamedIcon::make(icon, themeName);
 }
 
 void StatusController::awakeFromNib()
 {
     m_statusBarItem = new QSystemTrayIcon(this);
 
-    m_imageNone = loadImage(QStringLiteral("signalNone"));
-    m_imagePoor = loadImage(QStringLiteral("signalPoor"));
-    m_imagePoorNotAssoc = loadImage(QStringLiteral("signalPoorNotAssoc"));
-    m_imageFair = loadImage(QStringLiteral("signalFair"));
-    m_imageFairNotAssoc = loadImage(QStringLiteral("signalFairNotAssoc"));
-    m_imageGood = loadImage(QStringLiteral("signalGood"));
-    m_imageGoodNotAssoc = loadImage(QStringLiteral("signalGoodNotAssoc"));
-    m_imageExcellent = loadImage(QStringLiteral("signalExcellent"));
-    m_imageExcellentNotAssoc = loadImage(QStringLiteral("signalExcellentNotAssoc"));
+    // Each image also under its name in the hicolor theme (see desktop/).
+    m_imageNone = loadImage(QStringLiteral("signalNone"), QStringLiteral("velto-signal-none"));
+    m_imagePoor = loadImage(QStringLiteral("signalPoor"), QStringLiteral("velto-signal-poor"));
+    m_imagePoorNotAssoc =
+        loadImage(QStringLiteral("signalPoorNotAssoc"), QStringLiteral("velto-signal-poor-unassociated"));
+    m_imageFair = loadImage(QStringLiteral("signalFair"), QStringLiteral("velto-signal-fair"));
+    m_imageFairNotAssoc =
+        loadImage(QStringLiteral("signalFairNotAssoc"), QStringLiteral("velto-signal-fair-unassociated"));
+    m_imageGood = loadImage(QStringLiteral("signalGood"), QStringLiteral("velto-signal-good"));
+    m_imageGoodNotAssoc =
+        loadImage(QStringLiteral("signalGoodNotAssoc"), QStringLiteral("velto-signal-good-unassociated"));
+    m_imageExcellent = loadImage(QStringLiteral("signalExcellent"), QStringLiteral("velto-signal-excellent"));
+    m_imageExcellentNotAssoc =
+        loadImage(QStringLiteral("signalExcellentNotAssoc"), QStringLiteral("velto-signal-excellent-unassociated"));
 
     m_statusBarItem->setContextMenu(m_menu);
     // The menu is the item's only interface, so a plain click opens it too.

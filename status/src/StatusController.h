@@ -135,7 +135,7 @@ signals:
 private:
     void _setRadioMenuItems();
     void _loadPrefNets();
-    QIcon loadImage(const QString &name) const;
+    QIcon loadImage(const QString &name, const QString &themeName) const;
     void showImage(const QIcon &image);
     void setInfoLines(const NetProperties &net);
     void setItemTitle(int tag, const QString &title);
