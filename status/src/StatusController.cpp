@@ -14,8 +14,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -193,8 +198,6 @@ QIcon StatusController::loadImage(const QString &name, const QString &themeName)
 
 void StatusController::awakeFromNib()
 {
-    m_statusBarItem = new QSystemTrayIcon(this);
-
     // Each image also under its name in the hicolor theme (see desktop/).
     m_imageNone = loadImage(QStringLiteral("signalNone"), QStringLiteral("velto-signal-none"));
     m_imagePoor = loadImage(QStringLiteral("signalPoor"), QStringLiteral("velto-signal-poor"));
@@ -210,6 +213,40 @@ void StatusController::awakeFromNib()
     m_imageExcellentNotAssoc =
         loadImage(QStringLiteral("signalExcellentNotAssoc"), QStringLiteral("velto-signal-excellent-unassociated"));
 
+    showImage(m_imageNone);
+    showStatusItemWhenTrayAvailable();
+
+    // The driver is given time to settle after the card appeared, and again
+    // after the join; the event loop runs meanwhile.
+    QTimer::singleShot(m_options.startupWaitMs, this, &StatusController::attachAndJoin);
+}
+
+bool StatusController::statusItemMayBeMade()
+{
+    // Qt decides between its StatusNotifierItem tray and the X tray once, on
+    // the first tray call, and keeps to it. On Wayland the X tray does not
+    // exist, so a decision taken before the panel's watcher is on the bus (a
+    // session starting us before its panel) would leave us without an item
+    // for good: no tray call there until a watcher with a host is present.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher))
+        return false;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    // Bounded: a panel that does not answer is no tray yet.
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+void StatusController::makeStatusItem()
+{
+    m_statusBarItem = new QSystemTrayIcon(this);
     m_statusBarItem->setContextMenu(m_menu);
     // The menu is the item's only interface, so a plain click opens it too.
     // Only where the item has a place on screen (the X tray); a
@@ -219,13 +256,12 @@ void StatusController::awakeFromNib()
             m_statusBarItem->geometry().isValid())
             m_menu->popup(QCursor::pos());
     });
-    showImage(m_imageNone);
-    m_statusBarItem->setToolTip(localizedString(QStringLiteral("TitleStr")));
-    showStatusItemWhenTrayAvailable();
-
-    // The driver is given time to settle after the card appeared, and again
-    // after the join; the event loop runs meanwhile.
-    QTimer::singleShot(m_options.startupWaitMs, this, &StatusController::attachAndJoin);
+    // What the item would show had it been there from the start.
+    m_statusBarItem->setIcon(m_shownImage);
+    if (m_strNetName.isEmpty())
+        m_statusBarItem->setToolTip(localizedString(QStringLiteral("TitleStr")));
+    else
+        updateToolTip();
 }
 
 void StatusController::attachAndJoin()
@@ -531,6 +567,7 @@ void StatusController::_loadPrefNets()
 
 void StatusController::showImage(const QIcon &image)
 {
+    m_shownImage = image;
     // The same icon is not sent again each second: a tray host may redraw
     // (or receive the pixmaps over D-Bus) on every change.
     if (m_statusBarItem &&
@@ -577,9 +614,11 @@ void StatusController::setItemEnabled(int tag, bool enabled)
 
 void StatusController::showStatusItemWhenTrayAvailable()
 {
-    if (!m_statusBarItem || m_statusBarItem->isVisible())
+    if (m_statusBarItem && m_statusBarItem->isVisible())
         return;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!m_statusBarItem && statusItemMayBeMade())
+        makeStatusItem();
+    if (m_statusBarItem && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_statusBarItem->show();
         if (m_bLoggedTrayWait)
             velto::systemLog(QStringLiteral("System tray available; showing the status item"));

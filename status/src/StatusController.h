@@ -87,6 +87,8 @@ public:
     QAction *itemWithTag(int tag) const;
     /// The networks in range in the menu; null without a header item.
     NetworkMenuSection *networkSection() const { return m_networkSection; }
+    /// Null until a tray may be asked for (on Wayland, until a
+    /// StatusNotifierItem host is on the session bus).
     QSystemTrayIcon *statusItem() const { return m_statusBarItem; }
     /// What the interface shows of the controller: the last result.
     const NicSnapshot &snapshot() const { return m_snapshot; }
@@ -141,9 +143,12 @@ private:
     void setItemTitle(int tag, const QString &title);
     void setItemEnabled(int tag, bool enabled);
     void updateToolTip();
-    /// Shows the tray item once the desktop offers a tray; logs once while
-    /// there is none.
+    /// Makes and shows the tray item once the desktop offers a tray; logs
+    /// once while there is none.
     void showStatusItemWhenTrayAvailable();
+    /// Whether asking Qt for a tray now cannot lock us out of a later one.
+    static bool statusItemMayBeMade();
+    void makeStatusItem();
     void tick();
     void end(ExitStatus status);
     void attachAndJoin();
@@ -177,4 +182,6 @@ private:
     QIcon m_imageGood, m_imageGoodNotAssoc;
     QIcon m_imageExcellent, m_imageExcellentNotAssoc;
     bool m_bLoggedTrayWait = false;
+    /// The icon the item shows (or will show once made).
+    QIcon m_shownImage;
 };

@@ -7,7 +7,7 @@ namespace {
 
 class NamedEngine final : public QIconEngine {
 public:
-    NamedEngine(const QIcon &pixmaps, const QString &name) : m_pixmaps(pixmaps), m_name(name) {}
+    NamedEngine(const QIcon &pixmaps, const QString &name) : m_pixmaps(pixmaps), m_name(name) { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {

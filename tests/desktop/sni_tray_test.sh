@@ -9,12 +9,22 @@
 # opening of the menu starts a scan; the radio command clicked over D-Bus
 # reaches the driver; and Quit ends the program and the item.
 #
-#   sni_tray_test.sh VELTO_STATUS VELTO_SIMD VELTO_SIMCTL VELTO_INFO ICON_DATA_DIR SOURCE_DIR [SCREENSHOT_DIR]
+# With --wayland, VeltoStatus runs on a headless weston (Qt's wayland
+# platform) and starts before the panel, as a session may start it: it waits
+# for a tray and registers once the panel's watcher is there (the panel
+# itself stays on Xvfb; the item lives on the bus, whatever the display).
+#
+#   sni_tray_test.sh [--wayland] VELTO_STATUS VELTO_SIMD VELTO_SIMCTL VELTO_INFO ICON_DATA_DIR SOURCE_DIR [SCREENSHOT_DIR]
 #
 # ICON_DATA_DIR holds icons/hicolor with the suite's icons (the build's
 # desktop folder), so that the theme names are found as when installed.
 set -euo pipefail
-usage='usage: sni_tray_test.sh VELTO_STATUS VELTO_SIMD VELTO_SIMCTL VELTO_INFO ICON_DATA_DIR SOURCE_DIR [SCREENSHOT_DIR]'
+wayland=0
+if [ "${1:-}" = --wayland ]; then
+  wayland=1
+  shift
+fi
+usage='usage: sni_tray_test.sh [--wayland] VELTO_STATUS VELTO_SIMD VELTO_SIMCTL VELTO_INFO ICON_DATA_DIR SOURCE_DIR [SCREENSHOT_DIR]'
 status_bin=${1:?$usage} simd=${2:?$usage} simctl=${3:?$usage} info=${4:?$usage} icon_data=${5:?$usage}
 src=${6:?$usage} shots=${7:-}
 icon_data=$(cd "$icon_data" && pwd)  # data folders are absolute
@@ -28,6 +38,11 @@ velto_require import imagemagick
 xfconfd=/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
 [ -x "$xfconfd" ] || velto_missing "xfconfd (Debian package xfconf)"
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || velto_missing "python3's dbus module (Debian package python3-dbus)"
+if [ "$wayland" = 1 ]; then
+  velto_require weston weston
+  qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+  [ -e "$qt_plugins/platforms/libqwayland-generic.so" ] || velto_missing "Qt's wayland platform (Debian package qt6-wayland)"
+fi
 probe() { /usr/bin/python3 "$src/tests/desktop/sni_probe.py" "$@"; }
 
 work=$(mktemp -d /tmp/velto-sni-XXXXXX)
@@ -114,11 +129,13 @@ cat >"$channels/xfce4-panel.xml" <<'EOF'
   </property>
 </channel>
 EOF
-"$xfconfd" >"$work/xfconfd.log" 2>&1 &
-pids+=($!)
-xfce4-panel --disable-wm-check >"$work/panel.log" 2>&1 &
-pids+=($!)
-wait_for 20 probe host 2>/dev/null || die "the panel offers no StatusNotifierWatcher with a host"
+start_panel() {
+  "$xfconfd" >"$work/xfconfd.log" 2>&1 &
+  pids+=($!)
+  xfce4-panel --disable-wm-check >"$work/panel.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 probe host 2>/dev/null || die "the panel offers no StatusNotifierWatcher with a host"
+}
 
 export VELTO_REGISTRY="$work/registry"
 mkdir -m 0700 "$VELTO_REGISTRY"
@@ -127,10 +144,28 @@ pids+=($!)
 wait_for 10 "$simctl" ping >/dev/null 2>&1 || die "velto-simd did not start"
 "$info" --join Harbour >"$work/join.log" 2>&1 || die "velto-info could not join Harbour"
 
-QT_QPA_PLATFORM=xcb "$status_bin" >"$work/status.log" 2>&1 &
-status_pid=$!
 items() { probe items 2>/dev/null; }
 registered() { [ -n "$(items)" ]; }
+if [ "$wayland" = 0 ]; then
+  start_panel
+  QT_QPA_PLATFORM=xcb "$status_bin" >"$work/status.log" 2>&1 &
+  status_pid=$!
+else
+  wayland_display=velto-sni-$$
+  weston --backend=headless-backend.so --use-pixman --width=640 --height=480 --socket="$wayland_display" \
+    --no-config --idle-time=0 --log="$work/weston.log" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 20 test -S "$XDG_RUNTIME_DIR/$wayland_display" || die "weston did not start"
+  WAYLAND_DISPLAY=$wayland_display QT_QPA_PLATFORM=wayland "$status_bin" >"$work/status.log" 2>&1 &
+  status_pid=$!
+  waiting() { grep -qs 'No system tray yet; waiting for one' "$work/status.log"; }
+  wait_for 20 waiting || die "VeltoStatus did not say that it waits for a tray"
+  # The panel comes once the status is read: the item made then shows it.
+  link_quality=$(sed -n 's/.*kVeltoMethodGetLinkQuality = \([0-9]*\).*/\1/p' "$src/driver/include/velto/veltoMethods.h")
+  polled() { "$simctl" calls | grep "\"method\": $link_quality[,}]" >/dev/null; }
+  wait_for 15 polled || die "VeltoStatus did not read the link quality"
+  start_panel
+fi
 wait_for 20 registered || die "VeltoStatus registered no item with the watcher"
 [ "$(items | wc -l)" -eq 1 ] || die "more than one item: $(items)"
 item=$(items)
@@ -201,7 +236,7 @@ if [ -n "$shots" ]; then
   xdotool mousemove 12 14 click 3
   sleep 1
   mkdir -p "$shots"
-  import -window root -crop 320x400+0+0 +repage "$shots/velto-status-sni-menu.png"
+  import -window root -crop 240x350+0+0 +repage "$shots/velto-status-sni-menu.png"
   xdotool key Escape
 fi
 
