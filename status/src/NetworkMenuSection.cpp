@@ -11,11 +11,15 @@
 
 namespace {
 
-// "&" starts a mnemonic in an item's text; a name shows it as it is.
-QString menuText(const QString &name)
+// "&" starts a mnemonic in an item's text; a name shows it as it is. In an
+// exported menu the panel reads "_" as the mark (Qt turns the first "&"
+// into one and leaves "_" alone), so there "_" is doubled too.
+QString menuText(const QString &name, bool exported)
 {
     QString text = name;
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (exported)
+        text.replace(QLatin1Char('_'), QStringLiteral("__"));
     return text;
 }
 
@@ -96,6 +100,14 @@ void NetworkMenuSection::setNetworks(const Entries &scanList)
     });
     m_scanned = true;
     m_scanning = false;
+    rebuild();
+}
+
+void NetworkMenuSection::setExported(bool exported)
+{
+    if (m_exported == exported)
+        return;
+    m_exported = exported;
     rebuild();
 }
 
@@ -188,8 +200,9 @@ QAction *NetworkMenuSection::makeItem(const std::shared_ptr<const ScanInfo> &ent
     const bool locked = entry->privacy() != PrivacyNONE;
     const int percent = NetProperties::convertSignalStrengthDbToPercent(entry->signalStrengthDb());
     // The signal's percentage goes in the column on the right.
-    auto *item = new QAction(icon(bars(percent), locked),
-                             menuText(entry->name()) + QLatin1Char('\t') + entry->signalStrengthPctStr(), owner);
+    auto *item =
+        new QAction(icon(bars(percent), locked),
+                    menuText(entry->name(), m_exported) + QLatin1Char('\t') + entry->signalStrengthPctStr(), owner);
     item->setToolTip(locked ? m_localize(QStringLiteral("SecuredNetworkStr")).arg(entry->name()) : entry->name());
     if (entry->name() == m_joined)
         markJoined(item, true);

@@ -276,6 +276,10 @@ void StatusController::makeStatusItem()
             m_statusBarItem->geometry().isValid())
             m_menu->popup(QCursor::pos());
     });
+    // Qt's D-Bus tray gives the menu a platform menu to export it; the X
+    // tray draws the QMenu itself.
+    if (m_networkSection && m_menu)
+        m_networkSection->setExported(m_menu->platformMenu() != nullptr);
     // What the item would show had it been there from the start.
     m_statusBarItem->setIcon(m_shownImage);
     if (m_strNetName.isEmpty())

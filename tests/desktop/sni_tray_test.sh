@@ -139,7 +139,17 @@ start_panel() {
 
 export VELTO_REGISTRY="$work/registry"
 mkdir -m 0700 "$VELTO_REGISTRY"
-"$simd" --scenario "$src/sim/scenarios/demo.json" >"$work/simd.log" 2>&1 &
+# The demo's air and a network whose name holds a panel's mnemonic mark and
+# Qt's: the menu must show it as it is.
+/usr/bin/python3 - "$src/sim/scenarios/demo.json" "$work/scenario.json" <<'EOF'
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+scenario["networks"].append({"ssid": "Dock_5 & Co", "bssid": "00:40:96:0d:0c:05", "channel": 1, "rssi": -76,
+                             "mode": "infrastructure", "beaconPeriod": 100, "atimWindow": 0,
+                             "rates": "82848b9600000000"})
+json.dump(scenario, open(sys.argv[2], "w"))
+EOF
+"$simd" --scenario "$work/scenario.json" >"$work/simd.log" 2>&1 &
 pids+=($!)
 wait_for 10 "$simctl" ping >/dev/null 2>&1 || die "velto-simd did not start"
 "$info" --join Harbour >"$work/join.log" 2>&1 || die "velto-info could not join Harbour"
@@ -223,6 +233,7 @@ Quit
 (off) Networks
 [x] Harbour${tab}75%
 Lighthouse${tab}48%
+Dock_5 & Co${tab}40%
 Deckchair${tab}28%"
 labels_are() { [ "$(probe labels "$item")" = "$1" ]; }
 wait_for 10 labels_are "$expected" || die "exported menu:
@@ -236,7 +247,7 @@ if [ -n "$shots" ]; then
   xdotool mousemove 12 14 click 3
   sleep 1
   mkdir -p "$shots"
-  import -window root -crop 240x350+0+0 +repage "$shots/velto-status-sni-menu.png"
+  import -window root -crop 240x375+0+0 +repage "$shots/velto-status-sni-menu.png"
   xdotool key Escape
 fi
 
