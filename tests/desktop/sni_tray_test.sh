@@ -49,13 +49,16 @@ work=$(mktemp -d /tmp/velto-sni-XXXXXX)
 pids=()
 status_pid=''
 cleanup() {
-  # The tray item first, the panel before its bus and display.
-  [ -n "$status_pid" ] && kill "$status_pid" 2>/dev/null
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  # The tray item first, the panel before its bus and display; one that
+  # already ended is no reason to leave the others running.
+  [ -z "$status_pid" ] || kill "$status_pid" 2>/dev/null || true
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A test stopped from outside (ctest's timeout, Ctrl-C) cleans up too.
+trap 'exit 1' TERM INT HUP PIPE
 die() {
   echo "FAIL: $*"
   for log in "$work"/*.log; do echo "--- ${log##*/}"; tail -n 40 "$log"; done
