@@ -11,18 +11,6 @@
 
 namespace {
 
-// "&" starts a mnemonic in an item's text; a name shows it as it is. In an
-// exported menu the panel reads "_" as the mark (Qt turns the first "&"
-// into one and leaves "_" alone), so there "_" is doubled too.
-QString menuText(const QString &name, bool exported)
-{
-    QString text = name;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    if (exported)
-        text.replace(QLatin1Char('_'), QStringLiteral("__"));
-    return text;
-}
-
 void drawNetworkIcon(QPainter &p, int bars, bool locked)
 {
     // Drawn on a 16 × 16 grid: four bars rising to the right, lit from the
@@ -101,6 +89,18 @@ void NetworkMenuSection::setNetworks(const Entries &scanList)
     m_scanned = true;
     m_scanning = false;
     rebuild();
+}
+
+// "&" starts a mnemonic in an item's text; a name shows it as it is. In an
+// exported menu the panel reads "_" as the mark (Qt turns the first "&"
+// into one and leaves "_" alone), so there "_" is doubled too.
+QString NetworkMenuSection::menuText(const QString &name, bool exported)
+{
+    QString text = name;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (exported)
+        text.replace(QLatin1Char('_'), QStringLiteral("__"));
+    return text;
 }
 
 void NetworkMenuSection::setExported(bool exported)

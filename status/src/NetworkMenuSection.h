@@ -46,6 +46,9 @@ public:
     /// The menu is exported over D-Bus (a StatusNotifierItem's menu), whose
     /// labels mark mnemonics with "_": the items' texts keep names' "_".
     void setExported(bool exported);
+    bool isExported() const { return m_exported; }
+    /// A network's name as an item's text shows it as it is.
+    static QString menuText(const QString &name, bool exported);
     /// The network the card has joined, "" for none.
     void setJoined(const QString &name);
 

@@ -280,6 +280,8 @@ void StatusController::makeStatusItem()
     // tray draws the QMenu itself.
     if (m_networkSection && m_menu)
         m_networkSection->setExported(m_menu->platformMenu() != nullptr);
+    if (!m_strNetName.isEmpty())
+        setNetNameTitle();
     // What the item would show had it been there from the start.
     m_statusBarItem->setIcon(m_shownImage);
     if (m_strNetName.isEmpty())
@@ -602,13 +604,23 @@ void StatusController::showImage(const QIcon &image)
 
 void StatusController::setInfoLines(const NetProperties &net)
 {
-    m_strNetName = infoLine(QStringLiteral("WirelessNetStr"), net.name());
+    m_netName = net.name();
+    m_strNetName = infoLine(QStringLiteral("WirelessNetStr"), m_netName);
     m_strLinkQuality = infoLine(QStringLiteral("LinkQualityStr"), net.linkQualityStr());
     m_strDataRate = infoLine(QStringLiteral("DataRateStr"), net.dataRateStr());
-    setItemTitle(TagNetName, m_strNetName);
+    setNetNameTitle();
     setItemTitle(TagLinkQuality, m_strLinkQuality);
     setItemTitle(TagDataRate, m_strDataRate);
     updateToolTip();
+}
+
+// The tooltip shows the name as text; the menu item must not take its "&"
+// (or, exported, its "_") for a mnemonic.
+void StatusController::setNetNameTitle()
+{
+    const bool exported = m_networkSection && m_networkSection->isExported();
+    setItemTitle(TagNetName,
+                 infoLine(QStringLiteral("WirelessNetStr"), NetworkMenuSection::menuText(m_netName, exported)));
 }
 
 void StatusController::updateToolTip()

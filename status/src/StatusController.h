@@ -148,6 +148,7 @@ private:
     QIcon loadImage(const QString &name, const QString &themeName) const;
     void showImage(const QIcon &image);
     void setInfoLines(const NetProperties &net);
+    void setNetNameTitle();
     void setItemTitle(int tag, const QString &title);
     void setItemEnabled(int tag, bool enabled);
     void updateToolTip();
@@ -174,6 +175,7 @@ private:
     NicSnapshot m_snapshot;
     QTimer *m_statusTimer = nullptr;
     QSystemTrayIcon *m_statusBarItem = nullptr;
+    QString m_netName;  // as the card reports it
     QString m_strNetName;
     QString m_strLinkQuality;
     QString m_strDataRate;
