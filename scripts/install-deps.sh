@@ -15,6 +15,7 @@ packages=(
   xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
   desktop-file-utils appstream libglib2.0-bin man-db groff-base weston qt6-wayland lintian file
   dunst dbus-daemon dbus-bin
+  xfce4-panel xfconf hicolor-icon-theme python3 python3-dbus
 )
 missing=()
 for p in "${packages[@]}"; do
