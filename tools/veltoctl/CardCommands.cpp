@@ -40,14 +40,16 @@ int readFailed(VeltoNIC &nic, const Output &out, const QString &what)
     return out.fail(ExitDriver, QStringLiteral("the driver failed while %1").arg(what));
 }
 
-// What the pane reads when it attaches: the card's channels, its
-// information and settings, then the current network.
+// What the pane reads when it attaches: the card's channels and
+// information, then the current network and the card's settings, in the
+// order of its status tick (the decryption status means something only
+// once the network's privacy is known).
 bool readStatus(VeltoNIC &nic)
 {
     bool ok = nic.updateNetAllowedChannels();
     ok = nic.updateCardInfo() && ok;
-    ok = nic.updateCardProperties() && ok;
     ok = nic.updateNetProperties() && ok;
+    ok = nic.updateCardProperties() && ok;
     return ok;
 }
 
@@ -60,9 +62,10 @@ QString statusText(const NicSnapshot &s)
         {QStringLiteral("MAC address"), s.cardMacAddress},
         {QStringLiteral("Firmware"), s.cardPrimaryFirmwareStr() + QStringLiteral(" / ") + s.cardSecondaryFirmwareStr()},
         {QStringLiteral("Driver version"), s.driverVersion},
-        {QStringLiteral("Settings"), QStringLiteral("power save %1, authentication %2, MDC %3")
-                                         .arg(powerSaveName(s.cardPowerSaveMode),
-                                              authenticationName(s.cardAuthenticationMode), mdcName(s.cardMdcMode))},
+        {QStringLiteral("Settings"),
+         QStringLiteral("power save %1, authentication %2, MDC %3")
+             .arg(powerSaveName(s.cardPowerSaveMode), authenticationName(s.cardAuthenticationMode),
+                  mdcName(s.cardMdcMode))},
         {QStringLiteral("Link"), connected ? QStringLiteral("connected") : QStringLiteral("not connected")},
     };
     if (connected) {
@@ -71,11 +74,12 @@ QString statusText(const NicSnapshot &s)
             security += QStringLiteral(" (decryption failing: wrong key?)");
         rows.push_back({QStringLiteral("Network"), QStringLiteral("%1 (%2)").arg(net.name(), typeName(net.type()))});
         rows.push_back({QStringLiteral("Channel"), QString::number(net.channel())});
-        rows.push_back({QStringLiteral("Signal"), QStringLiteral("%1 dB (%2%), quality %3 (%4)")
-                                                      .arg(net.signalStrengthDb())
-                                                      .arg(net.signalStrengthPct())
-                                                      .arg(net.linkQuality())
-                                                      .arg(levelName(NetProperties::linkQualityLevel(net.linkQuality())))});
+        rows.push_back({QStringLiteral("Signal"),
+                        QStringLiteral("%1 dB (%2%), quality %3 (%4)")
+                            .arg(net.signalStrengthDb())
+                            .arg(net.signalStrengthPct())
+                            .arg(net.linkQuality())
+                            .arg(levelName(NetProperties::linkQualityLevel(net.linkQuality())))});
         rows.push_back({QStringLiteral("Rate"), QStringLiteral("%1 Mb/s").arg(rateMbps(net.dataRate()))});
         rows.push_back({QStringLiteral("Security"), security});
     }
@@ -334,8 +338,8 @@ int joinCommand(const QStringList &args, bool jsonAlready)
         },
         PreferredNetworks::defaultPath(), kLockTimeoutMs);
     if (needsKey)
-        return out.fail(ExitUsage, QStringLiteral("%1 uses WEP: give its key with --key, --text or --passphrase")
-                                       .arg(name));
+        return out.fail(ExitUsage,
+                        QStringLiteral("%1 uses WEP: give its key with --key, --text or --passphrase").arg(name));
     if (!record) {
         if (result != PreferredNetworks::EditResult::Unchanged)
             return out.fail(ExitPrefsFile, editFailure(result));
@@ -516,11 +520,11 @@ private:
         }
         const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         if (m_out.json()) {
-            QJsonObject o{{QStringLiteral("time"), time},
-                          {QStringLiteral("event"), event},
-                          {QStringLiteral("present"), now.present},
-                          {QStringLiteral("link"), now.connected ? QStringLiteral("connected")
-                                                                 : QStringLiteral("disconnected")}};
+            QJsonObject o{
+                {QStringLiteral("time"), time},
+                {QStringLiteral("event"), event},
+                {QStringLiteral("present"), now.present},
+                {QStringLiteral("link"), now.connected ? QStringLiteral("connected") : QStringLiteral("disconnected")}};
             if (now.connected) {
                 o[QStringLiteral("network")] = now.network;
                 o[QStringLiteral("level")] = levelName(now.level);

@@ -51,9 +51,10 @@ int Output::fail(Exit code, const QString &message) const
 {
     warn(message);
     if (m_json)
-        printJson({{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), exitName(code)},
-                                                         {QStringLiteral("status"), int(code)},
-                                                         {QStringLiteral("message"), message}}}});
+        printJson({{QStringLiteral("error"),
+                    QJsonObject{{QStringLiteral("code"), exitName(code)},
+                                {QStringLiteral("status"), int(code)},
+                                {QStringLiteral("message"), message}}}});
     return code;
 }
 

@@ -40,11 +40,13 @@ int edit(const Output &out, const std::function<bool(PreferredNetworks::List &)>
     case PreferredNetworks::EditResult::Unchanged:
         return out.fail(Exit(failure), failureText);
     case PreferredNetworks::EditResult::Busy:
-        return out.fail(ExitPrefsFile, QStringLiteral("another program holds the preferred networks file (%1)")
-                                           .arg(PreferredNetworks::lockPath(path)));
-    case PreferredNetworks::EditResult::LockFailed:
         return out.fail(ExitPrefsFile,
-                        QStringLiteral("cannot lock the preferred networks file (%1)").arg(PreferredNetworks::lockPath(path)));
+                        QStringLiteral("another program holds the preferred networks file (%1)")
+                            .arg(PreferredNetworks::lockPath(path)));
+    case PreferredNetworks::EditResult::LockFailed:
+        return out.fail(
+            ExitPrefsFile,
+            QStringLiteral("cannot lock the preferred networks file (%1)").arg(PreferredNetworks::lockPath(path)));
     case PreferredNetworks::EditResult::WriteFailed:
         break;
     }
@@ -151,8 +153,9 @@ int addOrEdit(const QStringList &args, bool jsonAlready, bool adding)
     const Output out(jsonAlready || cl.parser.isSet(cl.json));
     const QStringList positional = cl.parser.positionalArguments();
     if (positional.size() != 1)
-        return out.fail(ExitUsage, QStringLiteral("networks %1 takes one network name")
-                                       .arg(adding ? QStringLiteral("add") : QStringLiteral("edit")));
+        return out.fail(ExitUsage,
+                        QStringLiteral("networks %1 takes one network name")
+                            .arg(adding ? QStringLiteral("add") : QStringLiteral("edit")));
     const QString name = positional.first();
     const QString newName = adding ? name : cl.parser.value(rename);
     if ((adding || cl.parser.isSet(rename)) && (newName.isEmpty() || newName.size() > 32))
@@ -343,8 +346,8 @@ int networksCommand(const QStringList &args, bool jsonAlready)
     const auto command = commands.find(rest.first());
     if (command == commands.end())
         return Output(jsonAlready || rest.contains(QStringLiteral("--json")))
-            .fail(ExitUsage, QStringLiteral("no command networks %1 (list, show, add, edit, remove, move)")
-                                 .arg(rest.first()));
+            .fail(ExitUsage,
+                  QStringLiteral("no command networks %1 (list, show, add, edit, remove, move)").arg(rest.first()));
     rest.first().prepend(QStringLiteral("veltoctl networks "));
     return command->second(rest, jsonAlready);
 }

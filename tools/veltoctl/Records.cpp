@@ -195,7 +195,8 @@ QJsonObject statusJson(const NicSnapshot &status)
             : status.cardDecryptionGood                 ? QJsonValue(QStringLiteral("good"))
                                                         : QJsonValue(QStringLiteral("failing"));
     }
-    return QJsonObject{{QStringLiteral("present"), true}, {QStringLiteral("card"), card}, {QStringLiteral("link"), link}};
+    return QJsonObject{
+        {QStringLiteral("present"), true}, {QStringLiteral("card"), card}, {QStringLiteral("link"), link}};
 }
 
 void applyChange(NetProperties &record, const RecordChange &change)
@@ -233,8 +234,8 @@ std::shared_ptr<WEPKey> checkedKey(const QString &text, WepKeyDisplayType type, 
     // its words.
     const int required = WEPKey::numDisplayCharsForType(type);
     if (type != WepKeyLenApplePassword && text.size() != required) {
-        *error = paneText("WepKeyWrongLengthMsg") + QStringLiteral(". ") +
-            paneText("WepKeyCorrectLengthMsg").arg(required);
+        *error =
+            paneText("WepKeyWrongLengthMsg") + QStringLiteral(". ") + paneText("WepKeyCorrectLengthMsg").arg(required);
         return nullptr;
     }
     auto key = std::make_shared<WEPKey>();
@@ -284,15 +285,16 @@ std::optional<RecordChange> NetworkOptions::read(const QCommandLineParser &parse
     if (parser.isSet(channel)) {
         bool ok = false;
         const int c = parser.value(channel).toInt(&ok);
-        const bool allowed = ok &&
-            (channels ? std::find(channels->begin(), channels->end(), c) != channels->end() : c >= 1 && c <= 14);
+        const bool allowed =
+            ok && (channels ? std::find(channels->begin(), channels->end(), c) != channels->end() : c >= 1 && c <= 14);
         if (!allowed) {
             QStringList list;
             if (channels)
                 for (const int32_t a : *channels)
                     list << QString::number(a);
-            *error = QStringLiteral("channel %1 is not one of %2")
-                         .arg(parser.value(channel), channels ? list.join(QLatin1Char(' ')) : QStringLiteral("1 to 14"));
+            *error =
+                QStringLiteral("channel %1 is not one of %2")
+                    .arg(parser.value(channel), channels ? list.join(QLatin1Char(' ')) : QStringLiteral("1 to 14"));
             return std::nullopt;
         }
         change.channel = c;
