@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
   libplist-dev libgtest-dev libbenchmark-dev
   xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
-  desktop-file-utils appstream libglib2.0-bin man-db groff-base weston qt6-wayland lintian file
+  desktop-file-utils appstream libglib2.0-bin man-db groff-base bash-completion weston qt6-wayland lintian file
   dunst dbus-daemon dbus-bin
 )
 missing=()

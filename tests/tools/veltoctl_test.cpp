@@ -21,8 +21,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,8 +48,8 @@ std::string readAll(const std::string &path)
 // A veltoctl process; its output goes to files of the test's folder.
 class Ctl {
 public:
-    Ctl(const std::string &dir, const std::vector<std::string> &args, const std::string &tag = "ctl")
-        : m_out(dir + "/" + tag + ".out"), m_err(dir + "/" + tag + ".err")
+    Ctl(const std::string &dir, const std::vector<std::string> &args, const std::string &tag = "ctl") :
+        m_out(dir + "/" + tag + ".out"), m_err(dir + "/" + tag + ".err")
     {
         std::vector<std::string> all{VELTOCTL_PATH};
         all.insert(all.end(), args.begin(), args.end());
@@ -120,13 +120,20 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 std::vector<std::string> changes(SimDaemon &sim)
 {
     static const std::map<uint32_t, std::string> names = {
-        {kVeltoMethodSetDefaultKeyID, "SetDefaultKeyID"}, {kVeltoMethodSetDSChannel, "SetDSChannel"},
-        {kVeltoMethodSetPSMode, "SetPSMode"},             {kVeltoMethodSetSSID, "SetSSID"},
-        {kVeltoMethodSetStationName, "SetStationName"},   {kVeltoMethodSetTxRate, "SetTxRate"},
-        {kVeltoMethodSetFragThresh, "SetFragThresh"},     {kVeltoMethodSetAuthentAlg, "SetAuthentAlg"},
-        {kVeltoMethodStartScan, "StartScan"},             {kVeltoMethodSetWEPKey, "SetWEPKey"},
-        {kVeltoMethodSetRadioState, "SetRadioState"},     {kVeltoMethodSetNetworkType, "SetNetworkType"},
-        {kVeltoMethodSetWEPStatus, "SetWEPStatus"},       {kVeltoMethodSetMdcControlMode, "SetMdcControlMode"},
+        {kVeltoMethodSetDefaultKeyID, "SetDefaultKeyID"},
+        {kVeltoMethodSetDSChannel, "SetDSChannel"},
+        {kVeltoMethodSetPSMode, "SetPSMode"},
+        {kVeltoMethodSetSSID, "SetSSID"},
+        {kVeltoMethodSetStationName, "SetStationName"},
+        {kVeltoMethodSetTxRate, "SetTxRate"},
+        {kVeltoMethodSetFragThresh, "SetFragThresh"},
+        {kVeltoMethodSetAuthentAlg, "SetAuthentAlg"},
+        {kVeltoMethodStartScan, "StartScan"},
+        {kVeltoMethodSetWEPKey, "SetWEPKey"},
+        {kVeltoMethodSetRadioState, "SetRadioState"},
+        {kVeltoMethodSetNetworkType, "SetNetworkType"},
+        {kVeltoMethodSetWEPStatus, "SetWEPStatus"},
+        {kVeltoMethodSetMdcControlMode, "SetMdcControlMode"},
     };
     std::vector<std::string> out;
     for (const auto &c : sim.calls()) {
@@ -431,14 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"Harbour"},
              {},
              {{"fail", "12", "0xe00002c2"}}},
-        Case{"SetRadioOff",
-             {"set", "radio", "off"},
-             0,
-             {"radio off"},
-             {},
-             {"SetRadioState(0)"},
-             {},
-             {}},
+        Case{"SetRadioOff", {"set", "radio", "off"}, 0, {"radio off"}, {}, {"SetRadioState(0)"}, {}, {}},
         Case{"SetPowerSave",
              {"set", "power-save", "max", "--json"},
              0,
@@ -733,10 +733,22 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              threeNetworks(),
              {"Harbour", "Lighthouse", "Deckchair"}},
-        Case{"EditNothing", {"networks", "edit", "Harbour"}, 2, {}, {"nothing to change"}, {}, threeNetworks(),
+        Case{"EditNothing",
+             {"networks", "edit", "Harbour"},
+             2,
+             {},
+             {"nothing to change"},
+             {},
+             threeNetworks(),
              {"Harbour", "Lighthouse", "Deckchair"}},
-        Case{"EditUnknown", {"networks", "edit", "Nowhere", "--adhoc"}, 4, {}, {"Nowhere is not a preferred network"},
-             {}, threeNetworks(), {"Harbour", "Lighthouse", "Deckchair"}},
+        Case{"EditUnknown",
+             {"networks", "edit", "Nowhere", "--adhoc"},
+             4,
+             {},
+             {"Nowhere is not a preferred network"},
+             {},
+             threeNetworks(),
+             {"Harbour", "Lighthouse", "Deckchair"}},
         Case{"EditToATakenName",
              {"networks", "edit", "Harbour", "--name", "Deckchair"},
              2,
@@ -753,8 +765,14 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              threeNetworks(),
              {"Harbour", "Deckchair"}},
-        Case{"RemoveUnknown", {"networks", "remove", "Nowhere"}, 4, {}, {"Nowhere is not a preferred network"}, {},
-             threeNetworks(), {"Harbour", "Lighthouse", "Deckchair"}},
+        Case{"RemoveUnknown",
+             {"networks", "remove", "Nowhere"},
+             4,
+             {},
+             {"Nowhere is not a preferred network"},
+             {},
+             threeNetworks(),
+             {"Harbour", "Lighthouse", "Deckchair"}},
         Case{"MoveDown",
              {"networks", "move", "Harbour", "3"},
              0,
@@ -763,12 +781,30 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              threeNetworks(),
              {"Lighthouse", "Deckchair", "Harbour"}},
-        Case{"MoveUp", {"networks", "move", "Deckchair", "1"}, 0, {}, {}, {}, threeNetworks(),
+        Case{"MoveUp",
+             {"networks", "move", "Deckchair", "1"},
+             0,
+             {},
+             {},
+             {},
+             threeNetworks(),
              {"Deckchair", "Harbour", "Lighthouse"}},
-        Case{"MoveBeyondTheEnd", {"networks", "move", "Harbour", "4"}, 2, {}, {"there are 3 preferred networks"}, {},
-             threeNetworks(), {"Harbour", "Lighthouse", "Deckchair"}},
-        Case{"MoveToNoNumber", {"networks", "move", "Harbour", "top"}, 2, {}, {"a position is a number from 1"}, {},
-             threeNetworks(), {"Harbour", "Lighthouse", "Deckchair"}},
+        Case{"MoveBeyondTheEnd",
+             {"networks", "move", "Harbour", "4"},
+             2,
+             {},
+             {"there are 3 preferred networks"},
+             {},
+             threeNetworks(),
+             {"Harbour", "Lighthouse", "Deckchair"}},
+        Case{"MoveToNoNumber",
+             {"networks", "move", "Harbour", "top"},
+             2,
+             {},
+             {"a position is a number from 1"},
+             {},
+             threeNetworks(),
+             {"Harbour", "Lighthouse", "Deckchair"}},
         Case{"UnknownNetworksCommand", {"networks", "sort"}, 2, {}, {"no command networks sort"}, {}, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -803,8 +839,8 @@ TEST_F(Home, ConcurrentWritersLoseNoEdit)
     });
     std::vector<std::unique_ptr<Ctl>> ctls;
     for (int i = 0; i < kEach; ++i)
-        ctls.push_back(std::make_unique<Ctl>(dir(), std::vector<std::string>{"networks", "add", "Ctl " + std::to_string(i)},
-                                             "ctl" + std::to_string(i)));
+        ctls.push_back(std::make_unique<Ctl>(
+            dir(), std::vector<std::string>{"networks", "add", "Ctl " + std::to_string(i)}, "ctl" + std::to_string(i)));
     for (auto &c : ctls)
         EXPECT_EQ(c->wait(), 0) << c->err();
     other.join();
@@ -901,8 +937,7 @@ TEST_F(Home, WatchForPeopleStartsWithoutACard)
     ASSERT_TRUE(waitUntil([&] { return watch.out().find("initial: no adaptor") != std::string::npos; }))
         << watch.out() << watch.err();
     sim.ctlOk({"plug"});
-    ASSERT_TRUE(waitUntil([&] { return watch.out().find("card: not connected") != std::string::npos; }))
-        << watch.out();
+    ASSERT_TRUE(waitUntil([&] { return watch.out().find("card: not connected") != std::string::npos; })) << watch.out();
     watch.signal(SIGINT);
     EXPECT_EQ(watch.wait(5000), 0);
 }
