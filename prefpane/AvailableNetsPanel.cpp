@@ -3,6 +3,7 @@
 #include "DriverJobs.h"
 #include "PaneCommon.h"
 #include "PaneDriver.h"
+#include "SignalBarDelegate.h"
 #include "ui_VeltoAdaptorPane.h"
 
 #include <QHeaderView>
@@ -35,6 +36,7 @@ void AvailableNetsPanel::wireView()
     table->horizontalHeader()->setSectionResizeMode(ScanListModel::NameColumn, QHeaderView::Stretch);
     for (int c = ScanListModel::NameColumn + 1; c < ScanListModel::ColumnCount; ++c)
         table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    table->setItemDelegateForColumn(ScanListModel::SignalColumn, new SignalBarDelegate(table));
     // Columns fit the rows on screen: measuring every row of a crowded
     // place's list at each scan held up the event loop.
     table->horizontalHeader()->setResizeContentsPrecision(0);
@@ -186,7 +188,7 @@ void AvailableNetsPanel::updateAvailableNetworks(int scan, QTimer *timer)
     m_driver.post<pane::jobs::ScanRead>(&pane::jobs::readScan, this, [this, scan](pane::jobs::ScanRead read) {
         if (read.present) {
             m_driver.setSnapshot(read.snapshot);
-            m_availableModel->setNetworks(read.snapshot.scanList);
+            m_availableModel->addScan(read.snapshot.scanList);
             m_ui->m_btnStartScan->setEnabled(true);
         }
         scanEnded(scan);

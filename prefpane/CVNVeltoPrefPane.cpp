@@ -16,6 +16,7 @@ CVNVeltoPrefPane::CVNVeltoPrefPane(const velto::PaneBundle &bundle, QWidget *hos
     m_available(std::make_unique<AvailableNetsPanel>(*m_driver, m_ui.get())),
     m_preferred(std::make_unique<PreferredNetsPanel>(
         *m_driver, m_ui.get(), [this](const Alert &alert) { return runAlert(alert); }, statusAreaReport())),
+    m_linkHistory(std::make_unique<LinkHistoryPanel>(m_ui.get())),
     m_notifications(std::make_unique<NotificationsOption>())
 {
     connectPanels();
@@ -54,6 +55,8 @@ void CVNVeltoPrefPane::connectPanels()
     connect(m_status.get(), &CurrentStatusPanel::statusRead, m_settings.get(),
             &AdaptorSettingsPanel::followCardRadioState);
     connect(m_settings.get(), &AdaptorSettingsPanel::cardInfoRead, m_status.get(), &CurrentStatusPanel::_setInfoTexts);
+    connect(m_status.get(), &CurrentStatusPanel::statusResultShown, m_linkHistory.get(),
+            &LinkHistoryPanel::recordStatus);
     connect(m_status.get(), &CurrentStatusPanel::statusShown, this, [this] {
         if (m_firstStatusPending) {
             m_firstStatusPending = false;
@@ -103,6 +106,7 @@ QWidget *CVNVeltoPrefPane::createMainView()
     m_settings->wireView();
     m_available->wireView();
     m_preferred->wireView();
+    m_linkHistory->wireView();
     m_notifications->wireView(m_ui->layMainColumn);
     connect(m_ui->m_btnShowPreferredNets, &QPushButton::clicked, this, &CVNVeltoPrefPane::togglePreferredNetworkDrawer);
     connectSheet();
@@ -177,6 +181,7 @@ void CVNVeltoPrefPane::willUnselect()
         return;
     m_preferred->closeDrawer();
     m_status->stopStatusTimer();
+    m_linkHistory->recordPause();
     m_available->stopScan();
     // An open sheet ends as cancelled: its record must not stay half edited.
     if (m_sheet->isVisible())
@@ -210,4 +215,9 @@ void CVNVeltoPrefPane::togglePreferredNetworkDrawer()
 {
     if (m_view)
         m_preferred->togglePreferredNetworkDrawer(hostWindow() ? hostWindow() : m_view->window());
+}
+
+void CVNVeltoPrefPane::setStatusInterval(int ms)
+{
+    m_status->setStatusInterval(ms);
 }

@@ -3,6 +3,7 @@
 #include "AdaptorSettingsPanel.h"
 #include "AvailableNetsPanel.h"
 #include "CurrentStatusPanel.h"
+#include "LinkHistoryPanel.h"
 #include "NetPropertiesSheet.h"
 #include "NotificationsOption.h"
 #include "PaneCommon.h"
@@ -82,6 +83,7 @@ public:
     /// How long a host scan runs before its results are read. Tests shorten
     /// it; VELTO_PANE_SCAN_MS does the same for a whole host run.
     void setScanInterval(int ms) { m_available->setScanInterval(ms); }
+    void setStatusInterval(int ms);
     int scanInterval() const { return m_available->scanInterval(); }
     /// Replaces the message boxes (tests answer alerts through it).
     void setAlertRunner(AlertRunner runner) { m_alertRunner = std::move(runner); }
@@ -109,6 +111,8 @@ public:
     /// The key field's formatter, made with the view.
     WepKeyFormatter *wepKeyFormatter() const { return m_sheet ? m_sheet->wepKeyFormatter() : nullptr; }
     bool isAdaptorChangePending() const { return m_settings->isAdaptorChangePending(); }
+    /// The current status's link history and its chart.
+    LinkHistoryPanel *linkHistory() const { return m_linkHistory.get(); }
 
     static const QColor &linkBadColor() { return CurrentStatusPanel::linkBadColor(); }
     static const QColor &linkGoodColor() { return CurrentStatusPanel::linkGoodColor(); }
@@ -196,6 +200,7 @@ private:
     std::unique_ptr<AdaptorSettingsPanel> m_settings;
     std::unique_ptr<AvailableNetsPanel> m_available;
     std::unique_ptr<PreferredNetsPanel> m_preferred;
+    std::unique_ptr<LinkHistoryPanel> m_linkHistory;
     std::unique_ptr<NotificationsOption> m_notifications;
     QPointer<NetPropertiesSheet> m_sheet;  // a child of the view
     bool m_firstStatusPending = false;

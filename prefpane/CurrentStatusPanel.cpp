@@ -157,7 +157,14 @@ void CurrentStatusPanel::startStatusTimer()
         m_statusTimer = new QTimer(this);
         connect(m_statusTimer, &QTimer::timeout, this, &CurrentStatusPanel::updateCurrentStatus);
     }
-    m_statusTimer->start(kStatusIntervalMs);
+    m_statusTimer->start(m_statusIntervalMs);
+}
+
+void CurrentStatusPanel::setStatusInterval(int ms)
+{
+    m_statusIntervalMs = ms;
+    if (m_statusTimer && m_statusTimer->isActive())
+        m_statusTimer->start(ms);
 }
 
 void CurrentStatusPanel::stopStatusTimer()
@@ -226,6 +233,7 @@ void CurrentStatusPanel::showResult(const pane::jobs::StatusResult &result)
         }
     }
     m_bDriverAttatched = result.attached;
+    emit statusResultShown(result);
     emit statusShown();
 }
 

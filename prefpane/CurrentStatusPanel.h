@@ -37,6 +37,10 @@ public:
 
     CurrentStatusPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, QObject *parent = nullptr);
 
+    /// The time between status ticks (tests stretch it to tick by hand
+    /// alone); a running timer takes it at once.
+    void setStatusInterval(int ms);
+
     /// Sizes the value labels (once, with the view).
     void wireView();
 
@@ -87,6 +91,9 @@ signals:
     void unattached();
     /// A refresh read the card's status (the radio state among it).
     void statusRead(const NicSnapshot &status);
+    /// A tick's or the selection's result is shown: what it read, for the
+    /// link history.
+    void statusResultShown(const pane::jobs::StatusResult &result);
     /// A tick's or the selection's result is shown.
     void statusShown();
 
@@ -109,6 +116,7 @@ private:
     Ui::VeltoAdaptorPane *const m_ui;
     std::function<bool()> m_scanPending;
     QTimer *m_statusTimer = nullptr;
+    int m_statusIntervalMs = kStatusIntervalMs;
     QTimer *m_failureTimer = nullptr;
     bool m_bDriverAttatched = false;
     bool m_bRefreshing = false;

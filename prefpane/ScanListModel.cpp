@@ -1,5 +1,7 @@
 #include "ScanListModel.h"
 
+#include "PaneCommon.h"
+
 #include "velto/ScanInfo.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,22 @@ void ScanListModel::setNetworks(Networks networks)
     endResetModel();
 }
 
+void ScanListModel::addScan(Networks networks)
+{
+    m_scanHistory.addScan(networks);
+    setNetworks(std::move(networks));
+}
+
+QString ScanListModel::signalHistoryText(const QString &bssid) const
+{
+    QStringList seen;
+    for (const std::optional<int32_t> &db : m_scanHistory.signalsOf(bssid))
+        seen << (db ? NetProperties::signalStrengthPctStr(*db)
+                    : pane::localizedString(QT_TRANSLATE_NOOP("Velto", "ScanNotSeen")));
+    return pane::localizedString(QT_TRANSLATE_NOOP("Velto", "ScanSignalHistory"))
+        .arg(QString::number(seen.size()), seen.join(QStringLiteral(", ")));
+}
+
 int ScanListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_networks.size());
@@ -33,6 +51,12 @@ int ScanListModel::columnCount(const QModelIndex &parent) const
 QVariant ScanListModel::data(const QModelIndex &index, int role) const
 {
     const auto entry = index.isValid() ? network(index.row()) : nullptr;
+    if (entry && role == SignalPercentRole && index.column() == SignalColumn)
+        return int(NetProperties::convertSignalStrengthDbToPercent(entry->signalStrengthDb()));
+    // Over the whole row: which of two networks is steadier is a question
+    // about rows.
+    if (entry && role == Qt::ToolTipRole && m_scanHistory.scanCount() > 0)
+        return signalHistoryText(entry->bssid());
     if (!entry || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
     switch (Column(index.column())) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScanSignalHistory.h"
+
 #include "velto/VeltoNIC.h"
 
 #include <QAbstractTableModel>
@@ -11,6 +13,8 @@ class ScanListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { NameColumn, TypeColumn, SignalColumn, ChannelColumn, SecurityColumn, ColumnCount };
+    /// The signal column's value as a number, 0 to 100 (for its bar).
+    static constexpr int SignalPercentRole = Qt::UserRole + 1;
 
     /// Copies of the controller's entries (NicSnapshot::scanList).
     using Networks = std::vector<std::shared_ptr<const ScanInfo>>;
@@ -22,6 +26,10 @@ public:
     std::shared_ptr<const ScanInfo> network(int row) const;
     /// The table shows `networks` from now on (the entries are shared).
     void setNetworks(Networks networks);
+    /// A scan's results: shown, and kept among the last scans each row's
+    /// tooltip reports.
+    void addScan(Networks networks);
+    const ScanSignalHistory &scanHistory() const { return m_scanHistory; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,5 +40,8 @@ public:
     QStringList mimeTypes() const override;
 
 private:
+    QString signalHistoryText(const QString &bssid) const;
+
     Networks m_networks;
+    ScanSignalHistory m_scanHistory;
 };

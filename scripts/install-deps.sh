@@ -8,6 +8,9 @@ fi
 packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
+  # Qt Charts' CMake package needs the OpenGL modules', which its -dev
+  # package does not pull in.
+  qt6-charts-dev libqt6opengl6-dev
   libplist-dev libgtest-dev libbenchmark-dev
   xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
   desktop-file-utils appstream libglib2.0-bin man-db groff-base bash-completion weston qt6-wayland lintian file

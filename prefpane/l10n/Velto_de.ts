@@ -258,6 +258,54 @@
         <translation>Suche nach Netzwerken</translation>
     </message>
     <message>
+        <source>LinkHistoryName</source>
+        <translation>Verbindungsverlauf</translation>
+    </message>
+    <message>
+        <source>LinkHistoryTimeAxis</source>
+        <translation>Minuten (0 = jetzt)</translation>
+    </message>
+    <message>
+        <source>LinkHistorySignalAxis</source>
+        <translation>Signalpegel (dB)</translation>
+    </message>
+    <message>
+        <source>LinkHistoryQualityAxis</source>
+        <translation>Verbindungsqualität</translation>
+    </message>
+    <message>
+        <source>LinkHistorySignalSeries</source>
+        <translation>%1: Signalpegel</translation>
+    </message>
+    <message>
+        <source>LinkHistoryQualitySeries</source>
+        <translation>%1: Qualität</translation>
+    </message>
+    <message>
+        <source>LinkHistoryNow</source>
+        <translation>Jetzt %1: Signalpegel %2 dB, Verbindungsqualität %3.</translation>
+    </message>
+    <message>
+        <source>LinkHistoryNowNone</source>
+        <translation>Jetzt mit keinem Netzwerk verbunden.</translation>
+    </message>
+    <message>
+        <source>LinkHistoryRange</source>
+        <translation>Letzte 10 Minuten: Signalpegel %1 bis %2 dB, Verbindungsqualität %3 bis %4.</translation>
+    </message>
+    <message>
+        <source>LinkHistoryEmpty</source>
+        <translation>In den letzten 10 Minuten kein Signal.</translation>
+    </message>
+    <message>
+        <source>ScanSignalHistory</source>
+        <translation>Signal bei den letzten %1 Suchläufen, ältester zuerst: %2</translation>
+    </message>
+    <message>
+        <source>ScanNotSeen</source>
+        <translation>nicht gefunden</translation>
+    </message>
+    <message>
         <source>NotificationsOption</source>
         <translation>Desktop-Benachrichtigungen des Statussymbols anzeigen</translation>
     </message>

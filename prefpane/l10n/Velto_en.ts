@@ -258,6 +258,54 @@
         <translation>Scanning for networks</translation>
     </message>
     <message>
+        <source>LinkHistoryName</source>
+        <translation>Link history</translation>
+    </message>
+    <message>
+        <source>LinkHistoryTimeAxis</source>
+        <translation>Minutes (0 = now)</translation>
+    </message>
+    <message>
+        <source>LinkHistorySignalAxis</source>
+        <translation>Signal level (dB)</translation>
+    </message>
+    <message>
+        <source>LinkHistoryQualityAxis</source>
+        <translation>Link quality</translation>
+    </message>
+    <message>
+        <source>LinkHistorySignalSeries</source>
+        <translation>%1: signal</translation>
+    </message>
+    <message>
+        <source>LinkHistoryQualitySeries</source>
+        <translation>%1: quality</translation>
+    </message>
+    <message>
+        <source>LinkHistoryNow</source>
+        <translation>Now %1: signal %2 dB, link quality %3.</translation>
+    </message>
+    <message>
+        <source>LinkHistoryNowNone</source>
+        <translation>Now no network joined.</translation>
+    </message>
+    <message>
+        <source>LinkHistoryRange</source>
+        <translation>Last 10 minutes: signal %1 to %2 dB, link quality %3 to %4.</translation>
+    </message>
+    <message>
+        <source>LinkHistoryEmpty</source>
+        <translation>No signal in the last 10 minutes.</translation>
+    </message>
+    <message>
+        <source>ScanSignalHistory</source>
+        <translation>Signal at the last %1 scans, oldest first: %2</translation>
+    </message>
+    <message>
+        <source>ScanNotSeen</source>
+        <translation>not seen</translation>
+    </message>
+    <message>
         <source>NotificationsOption</source>
         <translation>Show desktop notifications of the tray item</translation>
     </message>

@@ -44,6 +44,26 @@
         <translation>&amp;Beenden</translation>
     </message>
     <message>
+        <source>SignalTrendStr</source>
+        <translation>Signaltrend</translation>
+    </message>
+    <message>
+        <source>TrendRisingStr</source>
+        <translation>steigend</translation>
+    </message>
+    <message>
+        <source>TrendSteadyStr</source>
+        <translation>gleichbleibend</translation>
+    </message>
+    <message>
+        <source>TrendFallingStr</source>
+        <translation>fallend</translation>
+    </message>
+    <message>
+        <source>TrendUnknownStr</source>
+        <translation>noch unbekannt</translation>
+    </message>
+    <message>
         <source>NetworksStr</source>
         <translation>Netzwerke</translation>
     </message>

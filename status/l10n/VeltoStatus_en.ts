@@ -44,6 +44,26 @@
         <translation>&amp;Quit</translation>
     </message>
     <message>
+        <source>SignalTrendStr</source>
+        <translation>Signal trend</translation>
+    </message>
+    <message>
+        <source>TrendRisingStr</source>
+        <translation>rising</translation>
+    </message>
+    <message>
+        <source>TrendSteadyStr</source>
+        <translation>steady</translation>
+    </message>
+    <message>
+        <source>TrendFallingStr</source>
+        <translation>falling</translation>
+    </message>
+    <message>
+        <source>TrendUnknownStr</source>
+        <translation>not known yet</translation>
+    </message>
+    <message>
         <source>NetworksStr</source>
         <translation>Networks</translation>
     </message>

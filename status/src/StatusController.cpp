@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -46,6 +47,21 @@ QString infoLine(const QString &labelKey, const QString &value)
     return QStringLiteral("%1: %2").arg(StatusController::localizedString(labelKey), value);
 }
 
+QString trendStr(SignalHistory::Trend trend)
+{
+    switch (trend) {
+    case SignalHistory::Trend::Rising:
+        return StatusController::localizedString(QStringLiteral("TrendRisingStr"));
+    case SignalHistory::Trend::Steady:
+        return StatusController::localizedString(QStringLiteral("TrendSteadyStr"));
+    case SignalHistory::Trend::Falling:
+        return StatusController::localizedString(QStringLiteral("TrendFallingStr"));
+    case SignalHistory::Trend::Unknown:
+        break;
+    }
+    return StatusController::localizedString(QStringLiteral("TrendUnknownStr"));
+}
+
 // What a poll found: the card gone, or its state.
 struct PollResult {
     bool present = false;
@@ -68,6 +84,10 @@ StatusController::StatusController(const Options &options, QObject *parent) :
     QObject(parent), m_options(options), m_session(std::make_unique<DriverSession>()),
     m_snapshot(NicSnapshot::initial()), m_notifier(new DesktopNotifier(this))
 {
+    // The trend needs differences only: a clock the user's time setting
+    // cannot move.
+    if (!m_options.clock)
+        m_options.clock = [] { return int64_t(QDeadlineTimer::current().deadline()); };
 }
 
 void StatusController::setMenu(QMenu *menu)
@@ -326,6 +346,7 @@ void StatusController::pollStatus()
                 return;
             }
             m_snapshot = std::move(r.snapshot);
+            m_history.addStatus(m_options.clock(), m_snapshot.netProps.get());
             showStatus();
             tell(m_linkEvents.update(m_snapshot));
         });
@@ -546,7 +567,8 @@ void StatusController::updateToolTip()
     if (!m_statusBarItem)
         return;
     const QString tip = localizedString(QStringLiteral("TitleStr")) + QLatin1Char('\n') + m_strNetName +
-        QLatin1Char('\n') + m_strLinkQuality + QLatin1Char('\n') + m_strDataRate;
+        QLatin1Char('\n') + m_strLinkQuality + QLatin1Char('\n') + m_strDataRate + QLatin1Char('\n') +
+        infoLine(QStringLiteral("SignalTrendStr"), trendStr(m_history.trend()));
     // Unchanged text is not sent again: on some desktops every change is a
     // round trip to the tray host.
     if (m_statusBarItem->toolTip() != tip)

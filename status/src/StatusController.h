@@ -7,6 +7,7 @@
 #include "velto/NicSnapshot.h"
 #include "velto/PreferredNetworks.h"
 #include "velto/ScanInfo.h"
+#include "velto/SignalHistory.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +70,9 @@ public:
         int notificationWaitMs = 1000;
         /// Where the icons are looked up: "<root>/<name>.<type>".
         QString resourceRoot = QStringLiteral(":/veltoStatus/icons");
+        /// The time of each poll's sample for the signal trend, in ms
+        /// (tests step it; default: the monotonic clock).
+        std::function<int64_t()> clock;
     };
 
     /// Creates the adaptor controller and an empty preferred networks list.
@@ -93,6 +99,8 @@ public:
     /// A driver job is running or waiting.
     bool isBusy() const;
     const PreferredNetworks::List &prefNets() const { return m_prefNets; }
+    /// The joined network's signal, one sample per poll: the tooltip's trend.
+    const SignalHistory &signalHistory() const { return m_history; }
     bool isPolling() const;
     /// The icon stored for one of the nine names ("signalNone", ...); null
     /// for any other name.
@@ -164,6 +172,7 @@ private:
     QString m_strNetName;
     QString m_strLinkQuality;
     QString m_strDataRate;
+    SignalHistory m_history;
     QPointer<QMenu> m_menu;
     NetworkMenuSection *m_networkSection = nullptr;
     bool m_menuScanRunning = false;

@@ -119,6 +119,7 @@ private slots:
     void newerInstanceTakesOver();
     void configureStartsTheHostWithThePane();
     void stringsTablesHaveEveryKey();
+    void tooltipShowsTheSignalTrend();
 
 private:
     static StatusController::Options fast()
@@ -648,6 +649,53 @@ void StatusControllerTest::stringsTablesHaveEveryKey()
     }
     qputenv("LC_ALL", "C");
     QCOMPARE(translated, int(std::size(keys)));
+}
+
+// The tooltip's trend line follows the signal of the last minute, from the
+// polls alone: a falling, a rising and a steady signal, each after a gap
+// (no network joined) that starts the trend anew, in English and German.
+void StatusControllerTest::tooltipShowsTheSignalTrend()
+{
+    startSim();
+    savePrefs({network("Harbour")});
+    StatusController::Options o = fast();
+    o.pollIntervalMs = 600000;  // only the test's polls
+    int64_t now = 0;
+    o.clock = [&now] { return now += 1000; };  // each poll a second after the last
+    start(o);
+    auto trendLine = [&] { return ctl->statusItem()->toolTip().split(QLatin1Char('\n')).last(); };
+    auto expected = [&](const char *key) { return tr_("SignalTrendStr") + QStringLiteral(": ") + tr_(key); };
+
+    poll();
+    QCOMPARE(trendLine(), expected("TrendUnknownStr"));
+    const struct {
+        const char *what;
+        int firstDb;
+        int stepDb;
+        const char *trend;
+    } cases[] = {
+        {"falling", -45, -2, "TrendFallingStr"},
+        {"rising", -80, +2, "TrendRisingStr"},
+        {"steady", -60, 0, "TrendSteadyStr"},
+    };
+    for (const auto &c : cases) {
+        // No network joined: a gap, and no trend.
+        ctlOk({"set", "link-state", "1"});
+        poll();
+        QVERIFY2(trendLine() == expected("TrendUnknownStr"), c.what);
+        ctlOk({"set", "link-state", "auto"});
+        for (int i = 0; i < 15; ++i) {
+            ctlOk({"set", "rssi", std::to_string(c.firstDb + i * c.stepDb)});
+            poll();
+        }
+        QVERIFY2(trendLine() == expected(c.trend), qPrintable(QStringLiteral("%1: %2").arg(c.what, trendLine())));
+        QCOMPARE(ctl->signalHistory().latest().signalDb, c.firstDb + 14 * c.stepDb);
+    }
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    poll();
+    const QString german = trendLine();
+    qputenv("LC_ALL", "C");
+    QCOMPARE(german, QStringLiteral("Signaltrend: gleichbleibend"));
 }
 
 QTEST_MAIN(StatusControllerTest)
