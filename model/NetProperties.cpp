@@ -214,16 +214,33 @@ QString NetProperties::signalStrengthPctStr(int32_t db)
     return QString::asprintf("%d%%", convertSignalStrengthDbToPercent(db));
 }
 
-QString NetProperties::linkQualityStr(int32_t quality)
+LinkQualityLevel NetProperties::linkQualityLevel(int32_t quality)
 {
     if (quality > 11)
-        return localizedString(QStringLiteral("LinkQualityExcellent"));
+        return LinkQualityExcellent;
     if (quality > 7)
-        return localizedString(QStringLiteral("LinkQualityGood"));
+        return LinkQualityGood;
     if (quality > 3)
-        return localizedString(QStringLiteral("LinkQualityFair"));
+        return LinkQualityFair;
     if (quality > 0)
+        return LinkQualityPoor;
+    return LinkQualityNone;
+}
+
+QString NetProperties::linkQualityStr(int32_t quality)
+{
+    switch (linkQualityLevel(quality)) {
+    case LinkQualityExcellent:
+        return localizedString(QStringLiteral("LinkQualityExcellent"));
+    case LinkQualityGood:
+        return localizedString(QStringLiteral("LinkQualityGood"));
+    case LinkQualityFair:
+        return localizedString(QStringLiteral("LinkQualityFair"));
+    case LinkQualityPoor:
         return localizedString(QStringLiteral("LinkQualityPoor"));
+    case LinkQualityNone:
+        break;
+    }
     return localizedString(QStringLiteral("LinkQualityNone"));
 }
 

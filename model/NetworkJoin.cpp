@@ -68,8 +68,19 @@ NetworkJoin::InRange NetworkJoin::joinInRange(VeltoNIC &nic, const ScanInfo &ent
         return r;
     // The controller keeps the key it is given: a record of its own.
     r.steps = join(nic, *choice.record->deepCopy());
-    putOnTop(list, choice);
-    r.stored = PreferredNetworks::save(list, path);
+    // Stored into the list as the file holds it now, under its lock: another
+    // program may have changed it while the driver worked. The record named
+    // like the entry goes to the top; the one joined when there is none.
+    const auto stored = PreferredNetworks::edit(
+        [&](PreferredNetworks::List &fresh) {
+            Choice now = choose(fresh, entry, nullptr);
+            if (now.index < 0)
+                now.record = choice.record;
+            putOnTop(fresh, now);
+            return true;
+        },
+        path);
+    r.stored = stored == PreferredNetworks::EditResult::Saved;
     return r;
 }
 

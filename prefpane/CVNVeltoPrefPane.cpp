@@ -125,6 +125,9 @@ void CVNVeltoPrefPane::connectSheet()
             &PreferredNetsPanel::newNetPropsSheetDidEnd);
     connect(m_sheet, &NetPropertiesSheet::prefNetPropsAccepted, m_preferred.get(),
             &PreferredNetsPanel::prefNetPropsSheetDidEnd);
+    // After the sheet's own ending (connected first), which hands OK's
+    // record on: a reload of the list held back meanwhile follows it.
+    connect(m_sheet, &QDialog::finished, m_preferred.get(), &PreferredNetsPanel::sheetClosed);
 }
 
 int CVNVeltoPrefPane::runAlert(const Alert &alert)
@@ -186,6 +189,7 @@ void CVNVeltoPrefPane::willUnselect()
     // An open sheet ends as cancelled: its record must not stay half edited.
     if (m_sheet->isVisible())
         m_sheet->cancelNetProperties();
+    m_preferred->stopWatching();
     // Nothing waits here: jobs still running finish on the driver thread,
     // their results are not shown, and the detach follows them.
     m_firstStatusPending = false;

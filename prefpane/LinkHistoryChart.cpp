@@ -67,7 +67,11 @@ LinkHistoryChart::LinkHistoryChart(const SignalHistory &history, QWidget *parent
     chart->addAxis(m_timeAxis, Qt::AlignBottom);
     chart->addAxis(m_signalAxis, Qt::AlignLeft);
     chart->addAxis(m_qualityAxis, Qt::AlignRight);
+    // The view made a chart of its own, which setChart() lets go of
+    // without deleting.
+    QChart *const made = this->chart();
     setChart(chart);
+    delete made;
     // Without antialiasing: drawn each second, it must not hold the event
     // loop up (an antialiased redraw took up to 0.1 s on a busy machine).
     setRenderHint(QPainter::Antialiasing, false);

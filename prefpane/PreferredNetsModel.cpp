@@ -134,7 +134,7 @@ bool PreferredNetsModel::moveRows(const QModelIndex &sourceParent, int sourceRow
             std::rotate(first, last, m_preferredNets.begin() + destinationChild);
         endMoveRows();
     }
-    emit rowsReordered();
+    emit rowsReordered(sourceRow, count, destinationChild);
     return true;
 }
 

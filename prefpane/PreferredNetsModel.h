@@ -53,8 +53,9 @@ public:
 
 signals:
     /// After every successful moveRows, also one that left the order as it
-    /// was: the list is to be stored again.
-    void rowsReordered();
+    /// was, with its arguments (positions in the list before the move): the
+    /// move is to be stored.
+    void rowsReordered(int sourceRow, int count, int destinationChild);
 
 private:
     PreferredNetworks::List m_preferredNets;

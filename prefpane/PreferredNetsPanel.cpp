@@ -9,28 +9,96 @@
 
 #include "velto/VeltoNIC.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 using pane::localizedString;
+
+namespace {
+
+using List = PreferredNetworks::List;
+
+// Whole records and lists, compared as the file would hold them.
+bool sameRecord(const std::shared_ptr<NetProperties> &a, const std::shared_ptr<NetProperties> &b)
+{
+    return a && b && PreferredNetworks::archivedData({a}) == PreferredNetworks::archivedData({b});
+}
+
+bool sameList(const List &a, const List &b)
+{
+    return a.size() == b.size() && PreferredNetworks::archivedData(a) == PreferredNetworks::archivedData(b);
+}
+
+// The entry named `name` nearest to `hint` that `wanted` accepts; -1 when none.
+int nearestNamed(const List &list, const QString &name, int hint,
+                 const std::function<bool(const std::shared_ptr<NetProperties> &)> &wanted = {})
+{
+    int best = -1;
+    for (int i = 0; i < int(list.size()); ++i) {
+        const auto &r = list[size_t(i)];
+        if (!r || r->name() != name || (wanted && !wanted(r)))
+            continue;
+        if (best < 0 || std::abs(i - hint) < std::abs(best - hint))
+            best = i;
+    }
+    return best;
+}
+
+// The entry of a list read anew that is `record` of the table, which had it
+// at `hint`: named alike, unchanged rather than changed by another program,
+// nearest to where it was.
+int locate(const List &list, const std::shared_ptr<NetProperties> &record, int hint)
+{
+    const int same = nearestNamed(list, record->name(), hint, [&](const auto &r) { return sameRecord(r, record); });
+    return same >= 0 ? same : nearestNamed(list, record->name(), hint);
+}
+
+std::array<qint64, 5> fileStamp(const QString &path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_ctim.tv_sec),
+            qint64(st.st_ctim.tv_nsec)};
+}
+
+}  // namespace
 
 PreferredNetsPanel::PreferredNetsPanel(PaneDriver &driver, Ui::VeltoAdaptorPane *ui, pane::AlertRunner runAlert,
                                        pane::ActionReport report, QObject *parent) :
     QObject(parent),
     m_driver(driver), m_ui(ui), m_runAlert(std::move(runAlert)), m_report(std::move(report)),
-    m_preferredModel(new PreferredNetsModel(this))
+    m_preferredModel(new PreferredNetsModel(this)), m_watcher(new QFileSystemWatcher(this)),
+    m_reloadTimer(new QTimer(this))
 {
     // A change of the list leaves no row selected; before the selection
     // model hears of it, so that it has nothing to report. The row buttons
     // follow once the change is made (rowButtonsFollowSelection). A move, by
-    // a drop too, is stored like every change (also one that kept the
-    // order).
+    // a drop too, is stored like every change.
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeInserted, this, &PreferredNetsPanel::forgetSelection);
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PreferredNetsPanel::forgetSelection);
     connect(m_preferredModel, &QAbstractItemModel::rowsAboutToBeMoved, this, &PreferredNetsPanel::forgetSelection);
-    connect(m_preferredModel, &PreferredNetsModel::rowsReordered, this, [this] {
+    connect(m_preferredModel, &PreferredNetsModel::rowsReordered, this, [this](int from, int count, int to) {
         forgetSelection();
-        _savePrefNets();
+        if (m_moveStored)
+            m_moveNote = storeMove(from, count, to);
     });
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(kReloadDelayMs);
+    connect(m_reloadTimer, &QTimer::timeout, this, &PreferredNetsPanel::reloadChangedFile);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reloadTimer, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reloadTimer, qOverload<>(&QTimer::start));
 }
 
 void PreferredNetsPanel::wireView()
@@ -65,7 +133,9 @@ const PreferredNetworks::List &PreferredNetsPanel::preferredNets() const
 
 void PreferredNetsPanel::reloadForSelection()
 {
+    m_fileSeen = fileStamp(PreferredNetworks::defaultPath());
     _loadPrefNets();
+    watchFile();
     QTableView *table = m_ui->m_tblvPreferredNets;
     table->setDragEnabled(true);
     table->setAcceptDrops(true);
@@ -112,6 +182,8 @@ void PreferredNetsPanel::setConnecting(int delta)
 
 void PreferredNetsPanel::rowButtonsFollowSelection()
 {
+    if (m_keepingSelection)
+        return;  // the row is chosen again at once, buttons as they were
     if (pane::selectedRow(m_ui->m_tblvPreferredNets) < 0)
         disableRowButtons();
 }
@@ -153,6 +225,8 @@ std::shared_ptr<NetProperties> PreferredNetsPanel::selectedNet() const
 
 void PreferredNetsPanel::preferredNetTableWasClicked()
 {
+    if (m_keepingSelection)
+        return;
     if (pane::selectedRow(m_ui->m_tblvPreferredNets) < 0) {
         disableRowButtons();
         return;
@@ -178,18 +252,38 @@ void PreferredNetsPanel::connectToSelectedPreferredNet()
     const std::shared_ptr<NetProperties> record = m_preferredModel->network(row);
     if (!record)
         return;
-    _movePrefNetFrom(row, 0);
-    join(*record);
+    const QString note = moveToTopForJoin(row);
+    join(*record, note);
 }
 
 void PreferredNetsPanel::setPreferredNetProperties()
 {
     if (const std::shared_ptr<NetProperties> record = selectedNet())
-        emit preferredNetPropertiesRequested(record, record->deepCopy());
+        requestPreferredSheet(record, record->deepCopy());
+}
+
+void PreferredNetsPanel::requestPreferredSheet(const std::shared_ptr<NetProperties> &record,
+                                               const std::shared_ptr<NetProperties> &atOpening)
+{
+    m_sheetOpen = true;
+    m_sheetRecord = record;
+    m_sheetAtOpening = atOpening;
+    m_sheetRow = m_preferredModel->rowOf(record);
+    emit preferredNetPropertiesRequested(record, atOpening);
+}
+
+void PreferredNetsPanel::sheetClosed()
+{
+    m_sheetOpen = false;
+    m_sheetRecord.reset();
+    m_sheetAtOpening.reset();
+    if (std::exchange(m_reloadWhenSheetCloses, false))
+        reloadChangedFile();
 }
 
 void PreferredNetsPanel::createPreferredNet()
 {
+    m_sheetOpen = true;
     emit newNetPropertiesRequested(std::make_shared<NetProperties>(), m_driver.snapshot().netProps->allowedChannels());
 }
 
@@ -211,7 +305,14 @@ void PreferredNetsPanel::removePreferredNet()
         return;
     m_preferredModel->removeRows(row, 1);
     disableRowButtons();
-    _savePrefNets();
+    store([record, row](List &list) {
+        // Gone already (another program removed it): nothing to store.
+        const int at = locate(list, record, row);
+        if (at < 0)
+            return false;
+        list.erase(list.begin() + at);
+        return true;
+    });
 }
 
 // ------------------------------------------------------------------ connecting
@@ -220,15 +321,19 @@ void PreferredNetsPanel::connectToAvailableNet(const std::shared_ptr<const ScanI
 {
     const NetworkJoin::Choice choice =
         NetworkJoin::choose(preferredNets(), *entry, m_driver.snapshot().netProps->allowedChannels());
+    // Stored before the join starts, so that the connect's result can say
+    // what storing it had to say.
     switch (choice.way) {
-    case NetworkJoin::Way::Preferred:
-        join(*choice.record);
-        _movePrefNetFrom(choice.index, 0);
+    case NetworkJoin::Way::Preferred: {
+        const QString note = moveToTopForJoin(choice.index);
+        join(*choice.record, note);
         break;
-    case NetworkJoin::Way::NewPreferred:
-        join(*choice.record);
-        addToTop(choice.record);
+    }
+    case NetworkJoin::Way::NewPreferred: {
+        const QString note = addToTop(choice.record);
+        join(*choice.record, note);
         break;
+    }
     case NetworkJoin::Way::KeyForPreferred:
     case NetworkJoin::Way::KeyForNew:
         askForKey(choice, *entry);
@@ -247,6 +352,7 @@ void PreferredNetsPanel::askForMissingKey(const std::shared_ptr<const ScanInfo> 
 void PreferredNetsPanel::askForKey(const NetworkJoin::Choice &choice, const ScanInfo &entry)
 {
     if (choice.way == NetworkJoin::Way::KeyForNew) {
+        m_sheetOpen = true;
         emit availableNetPropertiesRequested(choice.record);
         return;
     }
@@ -254,13 +360,13 @@ void PreferredNetsPanel::askForKey(const NetworkJoin::Choice &choice, const Scan
     // the entry held before is kept so that Cancel can undo it.
     const std::shared_ptr<NetProperties> atOpening = choice.record->deepCopy();
     choice.record->setPrivacy(entry.privacy());
-    emit preferredNetPropertiesRequested(choice.record, atOpening);
+    requestPreferredSheet(choice.record, atOpening);
 }
 
 void PreferredNetsPanel::newNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
 {
-    addToTop(record);
-    join(*record);
+    const QString note = addToTop(record);
+    join(*record, note);
 }
 
 void PreferredNetsPanel::prefNetPropsSheetDidEnd(std::shared_ptr<NetProperties> record)
@@ -268,14 +374,38 @@ void PreferredNetsPanel::prefNetPropsSheetDidEnd(std::shared_ptr<NetProperties> 
     // The edited record itself moves to the top, even when it now shares its
     // name with an entry above it.
     const int row = m_preferredModel->rowOf(record);
-    if (row >= 0)
+    if (row >= 0) {
+        const QScopedValueRollback local(m_moveStored, false);
         _movePrefNetFrom(row, 0);
-    else
-        _savePrefNets();
-    join(*record);
+    }
+    // The file's entry as it was at opening is replaced; what another
+    // program did to it meanwhile gives way to what the user confirmed (it
+    // is what is joined), and is said.
+    const std::shared_ptr<NetProperties> atOpening = m_sheetRecord == record ? m_sheetAtOpening : nullptr;
+    const int hint = std::max(m_sheetRow, 0);
+    const char *clash = nullptr;
+    QString note = store([&](List &list) {
+        clash = nullptr;
+        int at = atOpening ? -1 : locate(list, record, hint);
+        if (atOpening) {
+            at = nearestNamed(list, atOpening->name(), hint, [&](const auto &r) { return sameRecord(r, atOpening); });
+            if (at < 0) {
+                at = nearestNamed(list, atOpening->name(), hint);
+                clash = at < 0 ? QT_TRANSLATE_NOOP("Velto", "NetRemovedElsewhereMsg")
+                               : QT_TRANSLATE_NOOP("Velto", "NetChangedElsewhereMsg");
+            }
+        }
+        if (at >= 0)
+            list.erase(list.begin() + at);
+        list.insert(list.begin(), record);
+        return true;
+    });
+    if (note.isEmpty() && clash)
+        note = localizedString(clash).arg(atOpening->name());
+    join(*record, note);
 }
 
-void PreferredNetsPanel::join(const NetProperties &record)
+void PreferredNetsPanel::join(const NetProperties &record, const QString &storeNote)
 {
     // The controller keeps the key it is given: the job joins with a record
     // of its own, as the entry is now.
@@ -284,9 +414,13 @@ void PreferredNetsPanel::join(const NetProperties &record)
     const int action = m_report.begin(localizedString(QT_TRANSLATE_NOOP("Velto", "ConnectingTo")).arg(name));
     setConnecting(+1);
     m_driver.post<NetworkJoin::Steps>([copy](VeltoNIC &nic) { return NetworkJoin::join(nic, *copy); }, this,
-                                      [this, action, name](NetworkJoin::Steps result) {
+                                      [this, action, name, storeNote](NetworkJoin::Steps result) {
                                           m_driver.setSnapshot(result.snapshot);
-                                          m_report.end(action, joinFailureText(name, result));
+                                          QString words = joinFailureText(name, result);
+                                          if (!storeNote.isEmpty())
+                                              words =
+                                                  words.isEmpty() ? storeNote : words + QLatin1Char(' ') + storeNote;
+                                          m_report.end(action, words);
                                           setConnecting(-1);
                                           emit connectFinished();
                                       });
@@ -309,10 +443,112 @@ bool PreferredNetsPanel::_movePrefNetFrom(int from, int to)
     return m_preferredModel->moveRows({}, from, 1, {}, to);
 }
 
-void PreferredNetsPanel::addToTop(std::shared_ptr<NetProperties> record)
+QString PreferredNetsPanel::addToTop(std::shared_ptr<NetProperties> record)
 {
-    m_preferredModel->insertNetwork(0, std::move(record));
-    _savePrefNets();
+    m_preferredModel->insertNetwork(0, record);
+    return store([record](List &list) {
+        list.insert(list.begin(), record);
+        return true;
+    });
+}
+
+QString PreferredNetsPanel::moveToTopForJoin(int row)
+{
+    const QScopedValueRollback keep(m_keepMoved, true);
+    m_moveNote.clear();
+    _movePrefNetFrom(row, 0);
+    return std::exchange(m_moveNote, QString());
+}
+
+QString PreferredNetsPanel::storeMove(int sourceRow, int count, int destination)
+{
+    // The table has moved already: the moved records and the one now after
+    // them, as it shows them.
+    const List &shown = preferredNets();
+    const int first = destination <= sourceRow ? destination : destination - count;
+    const List moved(shown.begin() + first, shown.begin() + first + count);
+    const std::shared_ptr<NetProperties> next =
+        first + count < int(shown.size()) ? shown[size_t(first + count)] : nullptr;
+    const bool keepGone = m_keepMoved;
+    return store([=](List &list) {
+        const List before = list;
+        List taken;
+        for (const auto &record : moved) {
+            const int at = locate(list, record, sourceRow);
+            if (at >= 0) {
+                taken.push_back(list[size_t(at)]);
+                list.erase(list.begin() + at);
+            } else if (keepGone) {
+                taken.push_back(record);
+            }
+        }
+        if (taken.empty())
+            return false;  // all gone: another program removed them
+        int to = int(list.size());
+        if (first == 0) {
+            to = 0;
+        } else if (next) {
+            // The record after them gone too: their row in the table.
+            const int at = locate(list, next, first);
+            to = at >= 0 ? at : std::min(first, int(list.size()));
+        }
+        list.insert(list.begin() + to, taken.begin(), taken.end());
+        return list != before;
+    });
+}
+
+QString PreferredNetsPanel::store(const Change &change)
+{
+    List stored;
+    const PreferredNetworks::EditResult result = PreferredNetworks::edit(
+        [&](List &list) {
+            const bool changed = change(list);
+            stored = list;
+            return changed;
+        },
+        PreferredNetworks::defaultPath(), kLockWaitMs);
+    const char *refusal = nullptr;
+    switch (result) {
+    case PreferredNetworks::EditResult::Saved:
+    case PreferredNetworks::EditResult::Unchanged:
+        break;
+    case PreferredNetworks::EditResult::Busy:
+        refusal = QT_TRANSLATE_NOOP("Velto", "PrefNetsBusyMsg");
+        break;
+    case PreferredNetworks::EditResult::LockFailed:
+        refusal = QT_TRANSLATE_NOOP("Velto", "PrefNetsLockFailedMsg");
+        break;
+    case PreferredNetworks::EditResult::WriteFailed:
+        refusal = QT_TRANSLATE_NOOP("Velto", "PrefNetsWriteFailedMsg");
+        break;
+    }
+    if (!refusal) {
+        showList(std::move(stored));
+        return {};
+    }
+    // The table shows the file as it stayed, and the status area says why.
+    showList(PreferredNetworks::load());
+    const QString words = localizedString(refusal);
+    m_report.end(m_report.begin(words), words);
+    return words;
+}
+
+void PreferredNetsPanel::showList(List list)
+{
+    if (sameList(list, preferredNets()))
+        return;  // the records shown are kept (the sheet may hold one)
+    QTableView *table = m_ui->m_tblvPreferredNets;
+    const int row = pane::selectedRow(table);
+    const std::shared_ptr<NetProperties> chosen = m_preferredModel->network(row);
+    int chosenRow = -1;
+    {
+        const QScopedValueRollback keeping(m_keepingSelection, true);
+        m_preferredModel->setPreferredNets(std::move(list));
+        if (chosen && (chosenRow = locate(preferredNets(), chosen, row)) >= 0)
+            table->selectRow(chosenRow);
+    }
+    if (chosen && chosenRow < 0)
+        disableRowButtons();
 }
 
 void PreferredNetsPanel::forgetSelection()
@@ -327,9 +563,52 @@ void PreferredNetsPanel::_loadPrefNets()
     m_preferredModel->setPreferredNets(PreferredNetworks::load());
 }
 
-void PreferredNetsPanel::_savePrefNets()
+// ------------------------------------------------------------ the file on disk
+
+void PreferredNetsPanel::watchFile()
 {
-    // A failed save is not reported; the list keeps the change and the
-    // next save writes it.
-    PreferredNetworks::save(preferredNets());
+    const QString path = PreferredNetworks::defaultPath();
+    QStringList paths{QFileInfo(path).absolutePath()};
+    // A watch on the file ends when a save renames another over it: taken
+    // again at each reload. Through a link, the folder at its end too.
+    if (QFileInfo::exists(path))
+        paths << path;
+    if (const QString target = QFileInfo(path).canonicalFilePath(); !target.isEmpty() && target != path)
+        paths << QFileInfo(target).absolutePath();
+    for (const QString &p : paths) {
+        if (!m_watcher->files().contains(p) && !m_watcher->directories().contains(p))
+            m_watcher->addPath(p);
+    }
+}
+
+void PreferredNetsPanel::stopWatching()
+{
+    m_reloadTimer->stop();
+    m_reloadWhenSheetCloses = false;
+    if (const QStringList paths = m_watcher->files() + m_watcher->directories(); !paths.isEmpty())
+        m_watcher->removePaths(paths);
+}
+
+void PreferredNetsPanel::reloadChangedFile()
+{
+    if (m_watcher->directories().isEmpty())
+        return;  // not selected
+    watchFile();
+    if (m_sheetOpen) {
+        // The sheet's OK applies its change to the list read then.
+        m_reloadWhenSheetCloses = true;
+        return;
+    }
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        // A drag carries a row of the table as shown: not under it.
+        m_reloadTimer->start();
+        return;
+    }
+    const QString path = PreferredNetworks::defaultPath();
+    // Read before the list, so that a change after it is read again.
+    const auto stamp = fileStamp(path);
+    if (stamp == m_fileSeen)
+        return;
+    m_fileSeen = stamp;
+    showList(PreferredNetworks::load(path));
 }

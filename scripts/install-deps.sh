@@ -13,8 +13,9 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libplist-dev libgtest-dev libbenchmark-dev
   xvfb xdotool trayer imagemagick x11-utils procps fonts-dejavu-core
-  desktop-file-utils appstream libglib2.0-bin man-db groff-base weston qt6-wayland lintian file
+  desktop-file-utils appstream libglib2.0-bin man-db groff-base bash-completion weston qt6-wayland lintian file
   dunst dbus-daemon dbus-bin
+  xfce4-panel xfconf hicolor-icon-theme python3 python3-dbus
   at-spi2-core python3-pyatspi
 )
 missing=()

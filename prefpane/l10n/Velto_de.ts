@@ -333,6 +333,26 @@
         <source>DefaultNetworkName</source>
         <translation>Netzwerkname</translation>
     </message>
+    <message>
+        <source>NetRemovedElsewhereMsg</source>
+        <translation>Ein anderes Programm hat %1 entfernt, während die Eigenschaften offen waren; es ist mit Ihren Einstellungen wieder gesichert.</translation>
+    </message>
+    <message>
+        <source>NetChangedElsewhereMsg</source>
+        <translation>Ein anderes Programm hat %1 geändert, während die Eigenschaften offen waren; Ihre Einstellungen haben diese Änderungen ersetzt.</translation>
+    </message>
+    <message>
+        <source>PrefNetsBusyMsg</source>
+        <translation>Ein anderes Programm ändert gerade die bevorzugten Netzwerke: Ihre Änderung wurde nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>PrefNetsLockFailedMsg</source>
+        <translation>Die bevorzugten Netzwerke lassen sich nicht sperren (ihre Sperrdatei ist unbrauchbar): Ihre Änderung wurde nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>PrefNetsWriteFailedMsg</source>
+        <translation>Die Datei der bevorzugten Netzwerke konnte nicht geschrieben werden: Ihre Änderung wurde nicht gesichert.</translation>
+    </message>
 </context>
 <context>
     <name>VeltoAdaptorPane</name>

@@ -333,6 +333,26 @@
         <source>DefaultNetworkName</source>
         <translation>networkName</translation>
     </message>
+    <message>
+        <source>NetRemovedElsewhereMsg</source>
+        <translation>Another program removed %1 while its properties were open; it is stored again with your settings.</translation>
+    </message>
+    <message>
+        <source>NetChangedElsewhereMsg</source>
+        <translation>Another program changed %1 while its properties were open; your settings replaced those changes.</translation>
+    </message>
+    <message>
+        <source>PrefNetsBusyMsg</source>
+        <translation>Another program is changing the preferred networks: your change was not saved.</translation>
+    </message>
+    <message>
+        <source>PrefNetsLockFailedMsg</source>
+        <translation>The preferred networks cannot be locked (their lock file is not usable): your change was not saved.</translation>
+    </message>
+    <message>
+        <source>PrefNetsWriteFailedMsg</source>
+        <translation>The preferred networks file could not be written: your change was not saved.</translation>
+    </message>
 </context>
 <context>
     <name>VeltoAdaptorPane</name>

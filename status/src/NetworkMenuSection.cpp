@@ -11,14 +11,6 @@
 
 namespace {
 
-// "&" starts a mnemonic in an item's text; a name shows it as it is.
-QString menuText(const QString &name)
-{
-    QString text = name;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return text;
-}
-
 void drawNetworkIcon(QPainter &p, int bars, bool locked)
 {
     // Drawn on a 16 × 16 grid: four bars rising to the right, lit from the
@@ -96,6 +88,26 @@ void NetworkMenuSection::setNetworks(const Entries &scanList)
     });
     m_scanned = true;
     m_scanning = false;
+    rebuild();
+}
+
+// "&" starts a mnemonic in an item's text; a name shows it as it is. In an
+// exported menu the panel reads "_" as the mark (Qt turns the first "&"
+// into one and leaves "_" alone), so there "_" is doubled too.
+QString NetworkMenuSection::menuText(const QString &name, bool exported)
+{
+    QString text = name;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (exported)
+        text.replace(QLatin1Char('_'), QStringLiteral("__"));
+    return text;
+}
+
+void NetworkMenuSection::setExported(bool exported)
+{
+    if (m_exported == exported)
+        return;
+    m_exported = exported;
     rebuild();
 }
 
@@ -188,8 +200,9 @@ QAction *NetworkMenuSection::makeItem(const std::shared_ptr<const ScanInfo> &ent
     const bool locked = entry->privacy() != PrivacyNONE;
     const int percent = NetProperties::convertSignalStrengthDbToPercent(entry->signalStrengthDb());
     // The signal's percentage goes in the column on the right.
-    auto *item = new QAction(icon(bars(percent), locked),
-                             menuText(entry->name()) + QLatin1Char('\t') + entry->signalStrengthPctStr(), owner);
+    auto *item =
+        new QAction(icon(bars(percent), locked),
+                    menuText(entry->name(), m_exported) + QLatin1Char('\t') + entry->signalStrengthPctStr(), owner);
     item->setToolTip(locked ? m_localize(QStringLiteral("SecuredNetworkStr")).arg(entry->name()) : entry->name());
     if (entry->name() == m_joined)
         markJoined(item, true);

@@ -43,6 +43,12 @@ public:
     /// without a name are left out: they cannot be joined by name).
     void setNetworks(const Entries &scanList);
     void setScanning(bool scanning);
+    /// The menu is exported over D-Bus (a StatusNotifierItem's menu), whose
+    /// labels mark mnemonics with "_": the items' texts keep names' "_".
+    void setExported(bool exported);
+    bool isExported() const { return m_exported; }
+    /// A network's name as an item's text shows it as it is.
+    static QString menuText(const QString &name, bool exported);
     /// The network the card has joined, "" for none.
     void setJoined(const QString &name);
 
@@ -76,6 +82,7 @@ private:
     Entries m_shown;
     bool m_scanned = false;
     bool m_scanning = false;
+    bool m_exported = false;
     QString m_joined;
     // The section's own items, in the menu, and the submenu with the rest.
     std::vector<QPointer<QAction>> m_items;

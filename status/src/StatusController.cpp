@@ -1,6 +1,7 @@
 #include "StatusController.h"
 
 #include "NetworkMenuSection.h"
+#include "ThemeNamedIcon.h"
 
 #include "velto/DriverSession.h"
 #include "velto/LocalizedStrings.h"
@@ -13,9 +14,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -189,10 +195,12 @@ QIcon StatusController::image(const QString &name) const
     return {};
 }
 
-QIcon StatusController::loadImage(const QString &name) const
+QIcon StatusController::loadImage(const QString &name, const QString &themeName) const
 {
     // Looked up by name and type "GIF"; a high-density variant "<name>@2x"
-    // is added when present. A missing file leaves the icon empty.
+    // is added when present. A missing file leaves the icon empty. The
+    // pixels are always ours; the theme name goes with them for the
+    // StatusNotifierItem tray (ThemeNamedIcon).
     const QString base = m_options.resourceRoot + QLatin1Char('/') + name;
     QIcon icon;
     for (const QString &type : {QStringLiteral("GIF"), QStringLiteral("gif")}) {
@@ -205,23 +213,60 @@ QIcon StatusController::loadImage(const QString &name) const
             icon.addFile(large);
         break;
     }
-    return icon;
+    return ThemeNamedIcon::make(icon, themeName);
 }
 
 void StatusController::awakeFromNib()
 {
+    // Each image also under its name in the hicolor theme (see desktop/).
+    m_imageNone = loadImage(QStringLiteral("signalNone"), QStringLiteral("velto-signal-none"));
+    m_imagePoor = loadImage(QStringLiteral("signalPoor"), QStringLiteral("velto-signal-poor"));
+    m_imagePoorNotAssoc =
+        loadImage(QStringLiteral("signalPoorNotAssoc"), QStringLiteral("velto-signal-poor-unassociated"));
+    m_imageFair = loadImage(QStringLiteral("signalFair"), QStringLiteral("velto-signal-fair"));
+    m_imageFairNotAssoc =
+        loadImage(QStringLiteral("signalFairNotAssoc"), QStringLiteral("velto-signal-fair-unassociated"));
+    m_imageGood = loadImage(QStringLiteral("signalGood"), QStringLiteral("velto-signal-good"));
+    m_imageGoodNotAssoc =
+        loadImage(QStringLiteral("signalGoodNotAssoc"), QStringLiteral("velto-signal-good-unassociated"));
+    m_imageExcellent = loadImage(QStringLiteral("signalExcellent"), QStringLiteral("velto-signal-excellent"));
+    m_imageExcellentNotAssoc =
+        loadImage(QStringLiteral("signalExcellentNotAssoc"), QStringLiteral("velto-signal-excellent-unassociated"));
+
+    showImage(m_imageNone);
+    showStatusItemWhenTrayAvailable();
+
+    // The driver is given time to settle after the card appeared, and again
+    // after the join; the event loop runs meanwhile.
+    QTimer::singleShot(m_options.startupWaitMs, this, &StatusController::attachAndJoin);
+}
+
+bool StatusController::statusItemMayBeMade()
+{
+    // Qt decides between its StatusNotifierItem tray and the X tray once, on
+    // the first tray call, and keeps to it. On Wayland the X tray does not
+    // exist, so a decision taken before the panel's watcher is on the bus (a
+    // session starting us before its panel) would leave us without an item
+    // for good: no tray call there until a watcher with a host is present.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher))
+        return false;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    // Bounded: a panel that does not answer is no tray yet.
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+void StatusController::makeStatusItem()
+{
     m_statusBarItem = new QSystemTrayIcon(this);
-
-    m_imageNone = loadImage(QStringLiteral("signalNone"));
-    m_imagePoor = loadImage(QStringLiteral("signalPoor"));
-    m_imagePoorNotAssoc = loadImage(QStringLiteral("signalPoorNotAssoc"));
-    m_imageFair = loadImage(QStringLiteral("signalFair"));
-    m_imageFairNotAssoc = loadImage(QStringLiteral("signalFairNotAssoc"));
-    m_imageGood = loadImage(QStringLiteral("signalGood"));
-    m_imageGoodNotAssoc = loadImage(QStringLiteral("signalGoodNotAssoc"));
-    m_imageExcellent = loadImage(QStringLiteral("signalExcellent"));
-    m_imageExcellentNotAssoc = loadImage(QStringLiteral("signalExcellentNotAssoc"));
-
     m_statusBarItem->setContextMenu(m_menu);
     // The menu is the item's only interface, so a plain click opens it too.
     // Only where the item has a place on screen (the X tray); a
@@ -231,13 +276,18 @@ void StatusController::awakeFromNib()
             m_statusBarItem->geometry().isValid())
             m_menu->popup(QCursor::pos());
     });
-    showImage(m_imageNone);
-    m_statusBarItem->setToolTip(localizedString(QStringLiteral("TitleStr")));
-    showStatusItemWhenTrayAvailable();
-
-    // The driver is given time to settle after the card appeared, and again
-    // after the join; the event loop runs meanwhile.
-    QTimer::singleShot(m_options.startupWaitMs, this, &StatusController::attachAndJoin);
+    // Qt's D-Bus tray gives the menu a platform menu to export it; the X
+    // tray draws the QMenu itself.
+    if (m_networkSection && m_menu)
+        m_networkSection->setExported(m_menu->platformMenu() != nullptr);
+    if (!m_strNetName.isEmpty())
+        setNetNameTitle();
+    // What the item would show had it been there from the start.
+    m_statusBarItem->setIcon(m_shownImage);
+    if (m_strNetName.isEmpty())
+        m_statusBarItem->setToolTip(localizedString(QStringLiteral("TitleStr")));
+    else
+        updateToolTip();
 }
 
 void StatusController::attachAndJoin()
@@ -544,6 +594,7 @@ void StatusController::_loadPrefNets()
 
 void StatusController::showImage(const QIcon &image)
 {
+    m_shownImage = image;
     // The same icon is not sent again each second: a tray host may redraw
     // (or receive the pixmaps over D-Bus) on every change.
     if (m_statusBarItem &&
@@ -553,13 +604,23 @@ void StatusController::showImage(const QIcon &image)
 
 void StatusController::setInfoLines(const NetProperties &net)
 {
-    m_strNetName = infoLine(QStringLiteral("WirelessNetStr"), net.name());
+    m_netName = net.name();
+    m_strNetName = infoLine(QStringLiteral("WirelessNetStr"), m_netName);
     m_strLinkQuality = infoLine(QStringLiteral("LinkQualityStr"), net.linkQualityStr());
     m_strDataRate = infoLine(QStringLiteral("DataRateStr"), net.dataRateStr());
-    setItemTitle(TagNetName, m_strNetName);
+    setNetNameTitle();
     setItemTitle(TagLinkQuality, m_strLinkQuality);
     setItemTitle(TagDataRate, m_strDataRate);
     updateToolTip();
+}
+
+// The tooltip shows the name as text; the menu item must not take its "&"
+// (or, exported, its "_") for a mnemonic.
+void StatusController::setNetNameTitle()
+{
+    const bool exported = m_networkSection && m_networkSection->isExported();
+    setItemTitle(TagNetName,
+                 infoLine(QStringLiteral("WirelessNetStr"), NetworkMenuSection::menuText(m_netName, exported)));
 }
 
 void StatusController::updateToolTip()
@@ -591,9 +652,11 @@ void StatusController::setItemEnabled(int tag, bool enabled)
 
 void StatusController::showStatusItemWhenTrayAvailable()
 {
-    if (!m_statusBarItem || m_statusBarItem->isVisible())
+    if (m_statusBarItem && m_statusBarItem->isVisible())
         return;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!m_statusBarItem && statusItemMayBeMade())
+        makeStatusItem();
+    if (m_statusBarItem && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_statusBarItem->show();
         if (m_bLoggedTrayWait)
             velto::systemLog(QStringLiteral("System tray available; showing the status item"));

@@ -93,6 +93,8 @@ public:
     QAction *itemWithTag(int tag) const;
     /// The networks in range in the menu; null without a header item.
     NetworkMenuSection *networkSection() const { return m_networkSection; }
+    /// Null until a tray may be asked for (on Wayland, until a
+    /// StatusNotifierItem host is on the session bus).
     QSystemTrayIcon *statusItem() const { return m_statusBarItem; }
     /// What the interface shows of the controller: the last result.
     const NicSnapshot &snapshot() const { return m_snapshot; }
@@ -143,15 +145,19 @@ signals:
 private:
     void _setRadioMenuItems();
     void _loadPrefNets();
-    QIcon loadImage(const QString &name) const;
+    QIcon loadImage(const QString &name, const QString &themeName) const;
     void showImage(const QIcon &image);
     void setInfoLines(const NetProperties &net);
+    void setNetNameTitle();
     void setItemTitle(int tag, const QString &title);
     void setItemEnabled(int tag, bool enabled);
     void updateToolTip();
-    /// Shows the tray item once the desktop offers a tray; logs once while
-    /// there is none.
+    /// Makes and shows the tray item once the desktop offers a tray; logs
+    /// once while there is none.
     void showStatusItemWhenTrayAvailable();
+    /// Whether asking Qt for a tray now cannot lock us out of a later one.
+    static bool statusItemMayBeMade();
+    void makeStatusItem();
     void tick();
     void end(ExitStatus status);
     void attachAndJoin();
@@ -169,6 +175,7 @@ private:
     NicSnapshot m_snapshot;
     QTimer *m_statusTimer = nullptr;
     QSystemTrayIcon *m_statusBarItem = nullptr;
+    QString m_netName;  // as the card reports it
     QString m_strNetName;
     QString m_strLinkQuality;
     QString m_strDataRate;
@@ -186,4 +193,6 @@ private:
     QIcon m_imageGood, m_imageGoodNotAssoc;
     QIcon m_imageExcellent, m_imageExcellentNotAssoc;
     bool m_bLoggedTrayWait = false;
+    /// The icon the item shows (or will show once made).
+    QIcon m_shownImage;
 };

@@ -13,7 +13,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using velto::test::SimDaemon;
@@ -263,4 +269,56 @@ TEST_F(NetworkJoinTest, InRangeWepNetworkWithoutKeyTouchesNeitherDriverNorFile)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
     }
+}
+
+// The tray's join stores its record into the list as the file holds it when
+// the join is done: a record another program added while the driver worked
+// (the last step held back by the simulator) is kept.
+TEST_F(NetworkJoinTest, InRangeJoinKeepsWhatAnotherProgramStoredMeanwhile)
+{
+    ASSERT_TRUE(PreferredNetworks::save({record("Pier", PrivacyNONE)}, path));
+    ASSERT_EQ(sim->ctl({"set", "delay", std::to_string(kVeltoMethodSetSSID), "400"}), 0);
+    NetworkJoin::InRange r;
+    std::thread tray([&] { r = NetworkJoin::joinInRange(nic, *inRange("Harbour", PrivacyNONE), path); });
+    // The last step has reached the driver: the list was read before it.
+    bool joining = false;
+    for (int i = 0; i < 500 && !joining; ++i) {
+        joining = !callsOf(*sim, kVeltoMethodSetSSID).empty();
+        if (!joining)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto added = PreferredNetworks::edit(
+        [](PreferredNetworks::List &list) {
+            list.push_back(record("Slipway", PrivacyNONE));
+            return true;
+        },
+        path);
+    tray.join();
+    ASSERT_TRUE(joining);
+    EXPECT_EQ(added, PreferredNetworks::EditResult::Saved);
+    EXPECT_TRUE(r.stored);
+    EXPECT_EQ(names(PreferredNetworks::load(path)), (std::vector<std::string>{"Harbour", "Pier", "Slipway"}));
+}
+
+// Another program holding the file past the wait: the network is joined all
+// the same, nothing is stored and the file is as it was.
+TEST_F(NetworkJoinTest, InRangeJoinWithTheFileHeldElsewhereStoresNothing)
+{
+    ASSERT_TRUE(PreferredNetworks::save({record("Pier", PrivacyNONE)}, path));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const int held =
+        ::open(QFile::encodeName(PreferredNetworks::lockPath(path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto r = NetworkJoin::joinInRange(nic, *inRange("Harbour", PrivacyNONE), path);
+    ::close(held);
+    ASSERT_TRUE(r.steps);
+    EXPECT_TRUE(joined("Harbour"));
+    EXPECT_FALSE(r.stored);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }

@@ -480,10 +480,9 @@ void TestPaneNetworks::move()
     QFETCH(int, to);
     QFETCH(QString, result);
     NetHarness h({network("A"), network("B"), network("C"), network("D")});
-    QFile::remove(PreferredNetworks::defaultPath());
     QVERIFY(h.pane->_movePrefNetFrom(from, to));
     QCOMPARE(names(h.pane->preferredNets()).join(QString()), result);
-    QCOMPARE(fileNames().join(QString()), result);  // rewritten even when unchanged
+    QCOMPARE(fileNames().join(QString()), result);
     QCOMPARE(h.cell("m_tblvPreferredNets", 0), result.left(1));
 }
 

@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -120,6 +123,7 @@ private slots:
     void configureStartsTheHostWithThePane();
     void stringsTablesHaveEveryKey();
     void tooltipShowsTheSignalTrend();
+    void networkNameIsShownAsItIs();
 
 private:
     static StatusController::Options fast()
@@ -699,4 +703,35 @@ void StatusControllerTest::tooltipShowsTheSignalTrend()
 }
 
 QTEST_MAIN(StatusControllerTest)
+// "&" in a network's name is no mnemonic in the menu, and plain text in the
+// tooltip.
+void StatusControllerTest::networkNameIsShownAsItIs()
+{
+    QFile demo(QString::fromStdString(velto::test::demoScenarioPath()));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    QJsonObject scenario = QJsonDocument::fromJson(demo.readAll()).object();
+    QJsonArray air = scenario.value(QStringLiteral("networks")).toArray();
+    air.append(QJsonObject{{"ssid", "Fish & Chips"},
+                           {"bssid", "00:40:96:0f:0c:01"},
+                           {"channel", 1},
+                           {"rssi", -50},
+                           {"mode", "infrastructure"},
+                           {"beaconPeriod", 100},
+                           {"atimWindow", 0},
+                           {"rates", "82848b9600000000"}});
+    scenario.insert(QStringLiteral("networks"), air);
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("scenario.json")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(scenario).toJson());
+    out.close();
+    sim = std::make_unique<SimDaemon>(out.fileName().toStdString());
+    QCOMPARE(sim->ctl({"ping"}), 0);
+    savePrefs({network("Fish & Chips")});
+    start();
+    QCOMPARE(title(1), QStringLiteral("Network: Fish && Chips"));
+    QVERIFY2(ctl->statusItem()->toolTip().contains(QStringLiteral("\nNetwork: Fish & Chips\n")),
+             qPrintable(ctl->statusItem()->toolTip()));
+}
+
 #include "status_controller_test.moc"

@@ -30,6 +30,16 @@ enum Privacy : int32_t {
     PrivacyAES = 3,
 };
 
+/// The link quality in the five steps the front ends show (the tray's icon,
+/// the quality text, veltoctl's signal level).
+enum LinkQualityLevel : int32_t {
+    LinkQualityNone = 0,
+    LinkQualityPoor = 1,
+    LinkQualityFair = 2,
+    LinkQualityGood = 3,
+    LinkQualityExcellent = 4,
+};
+
 /// Every non-zero value is "not connected".
 enum LinkState : int32_t {
     LinkStateConnected = 0,
@@ -116,6 +126,7 @@ public:
     static int32_t convertSignalStrengthDbToPercent(int32_t db);
     static QString signalStrengthDbStr(int32_t db);
     static QString signalStrengthPctStr(int32_t db);
+    static LinkQualityLevel linkQualityLevel(int32_t quality);
     static QString linkQualityStr(int32_t quality);
     static int32_t channelNumFromFreq(uint32_t kHz);
     static uint32_t freqFromChannelNum(int32_t channel);

@@ -92,9 +92,11 @@ public:
         bool stored = false;
     };
     /// On the controller's thread: the list read from `path`, the choice,
-    /// then (unless a key is missing) the join and the list stored with the
-    /// record on top. The allowed channels of a new record are the
-    /// controller's current ones.
+    /// then (unless a key is missing) the join and the record stored on top
+    /// of the list as the file holds it then (PreferredNetworks::edit(), so
+    /// that another program's change made meanwhile is kept; `stored` is
+    /// false when the file refused it). The allowed channels of a new record
+    /// are the controller's current ones.
     static InRange joinInRange(VeltoNIC &nic, const ScanInfo &entry, const QString &path);
     static InRange joinInRange(VeltoNIC &nic, const ScanInfo &entry);
 };
