@@ -88,13 +88,7 @@ for drive in atspi keys; do
   "$simd" --scenario "$src/sim/scenarios/demo.json" >"$work/simd-$drive.log" 2>&1 &
   simd_pid=$!
   wait_for 10 "$simctl" ping || die "velto-simd did not start"
-  # Under AddressSanitizer the leak check is left out for velto-prefs: on
-  # xcb it ends with about a hundred blocks of Qt's (fonts, palette, the
-  # link chart's scene) reported as indirect leaks with no direct root, with
-  # or without the accessibility bus; every other sanitizer error still
-  # fails the run.
   LC_ALL=C QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VELTO_PANE_SCAN_MS=300 \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$prefs" "$bundle" >"$work/prefs-$drive.log" 2>&1 &
   prefs_pid=$!
 
