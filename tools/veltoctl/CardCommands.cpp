@@ -166,10 +166,9 @@ QString editFailure(PreferredNetworks::EditResult result)
 int statusCommand(const QStringList &args, bool jsonAlready)
 {
     CommandLine cl(QStringLiteral("The adaptor and its link."));
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     if (!cl.parser.positionalArguments().isEmpty())
         return out.fail(ExitUsage, QStringLiteral("status takes no arguments"));
     VeltoNIC nic;
@@ -192,10 +191,9 @@ int scanCommand(const QStringList &args, bool jsonAlready)
                                   QStringLiteral("Read the results MS milliseconds after the start (default 5000)."),
                                   QStringLiteral("MS"));
     cl.parser.addOption(wait);
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     if (!cl.parser.positionalArguments().isEmpty())
         return out.fail(ExitUsage, QStringLiteral("scan takes no arguments"));
     bool ok = false;
@@ -256,10 +254,9 @@ int joinCommand(const QStringList &args, bool jsonAlready)
                                   QStringLiteral("The scan time in ms, when a scan is needed (default 5000)."),
                                   QStringLiteral("MS"));
     cl.parser.addOption(wait);
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     const QStringList positional = cl.parser.positionalArguments();
     if (positional.size() != 1)
         return out.fail(ExitUsage, QStringLiteral("join takes one network name"));
@@ -389,10 +386,9 @@ int setCommand(const QStringList &args, bool jsonAlready)
     cl.parser.addPositionalArgument(QStringLiteral("SETTING"), QStringLiteral("radio, power-save, auth or mdc."));
     cl.parser.addPositionalArgument(QStringLiteral("VALUE"),
                                     QStringLiteral("on|off, cam|max|fast, open|shared|auto, none|strict|flex."));
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     const QStringList positional = cl.parser.positionalArguments();
     if (positional.size() != 2)
         return out.fail(ExitUsage, QStringLiteral("set takes a setting and its value"));
@@ -562,10 +558,9 @@ int watchCommand(const QStringList &args, bool jsonAlready)
                                       QStringLiteral("Look every MS milliseconds (default 1000)."),
                                       QStringLiteral("MS"), QStringLiteral("1000"));
     cl.parser.addOption(interval);
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     if (!cl.parser.positionalArguments().isEmpty())
         return out.fail(ExitUsage, QStringLiteral("watch takes no arguments"));
     bool ok = false;

@@ -97,19 +97,17 @@ CommandLine::CommandLine(const QString &description)
     parser.addOption(json);
 }
 
-bool CommandLine::parse(const QStringList &args, bool *helped)
+std::optional<int> CommandLine::parse(const QStringList &args)
 {
-    *helped = false;
     if (!parser.parse(args)) {
         Output::warn(parser.errorText());
-        return false;
+        return ExitUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         write(stdout, parser.helpText());
-        *helped = true;
-        return false;
+        return ExitOk;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace veltoctl

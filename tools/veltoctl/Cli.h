@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace veltoctl {
@@ -60,10 +61,13 @@ struct CommandLine {
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON for scripts.")};
 
     explicit CommandLine(const QString &description);
-    /// Parses `args` (the command's name first). False, with the message on
-    /// standard error, for an unknown option or a missing value; also false
-    /// after printing the command's help for --help (`*helped` set).
-    bool parse(const QStringList &args, bool *helped);
+    /// Parses `args` (the command's name first). The exit status to end
+    /// with, or none to go on: ExitUsage, with the message on standard
+    /// error, for an unknown option or a missing value; ExitOk after
+    /// printing the command's help for --help.
+    std::optional<int> parse(const QStringList &args);
+    /// JSON when --json came before the command's name or after it.
+    Output output(bool jsonAlready) const { return Output(jsonAlready || parser.isSet(json)); }
 };
 
 /// The commands; each takes its own name and arguments after it, and

@@ -76,10 +76,9 @@ QString recordText(const NetProperties &r, int position, bool showKey)
 int list(const QStringList &args, bool jsonAlready)
 {
     CommandLine cl(QStringLiteral("The preferred networks, most preferred first."));
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     if (!cl.parser.positionalArguments().isEmpty())
         return out.fail(ExitUsage, QStringLiteral("networks list takes no arguments"));
     const PreferredNetworks::List networks = PreferredNetworks::load();
@@ -112,10 +111,9 @@ int show(const QStringList &args, bool jsonAlready)
     cl.parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("The network's name."));
     const QCommandLineOption showKey(QStringLiteral("show-key"), QStringLiteral("Print the WEP key too."));
     cl.parser.addOption(showKey);
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     const QStringList positional = cl.parser.positionalArguments();
     if (positional.size() != 1)
         return out.fail(ExitUsage, QStringLiteral("networks show takes one network name"));
@@ -147,10 +145,9 @@ int addOrEdit(const QStringList &args, bool jsonAlready, bool adding)
                                             QStringLiteral("An infrastructure network (through an access point)."));
     if (!adding)
         cl.parser.addOptions({rename, noWep, noIndex, infrastructure});
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     const QStringList positional = cl.parser.positionalArguments();
     if (positional.size() != 1)
         return out.fail(ExitUsage,
@@ -253,10 +250,9 @@ int remove(const QStringList &args, bool jsonAlready)
 {
     CommandLine cl(QStringLiteral("Removes a preferred network."));
     cl.parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("The network's name."));
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     const QStringList positional = cl.parser.positionalArguments();
     if (positional.size() != 1)
         return out.fail(ExitUsage, QStringLiteral("networks remove takes one network name"));
@@ -287,10 +283,9 @@ int move(const QStringList &args, bool jsonAlready)
                                   "the pane's list does."));
     cl.parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("The network's name."));
     cl.parser.addPositionalArgument(QStringLiteral("POSITION"), QStringLiteral("1 to the number of networks."));
-    bool helped = false;
-    if (!cl.parse(args, &helped))
-        return helped ? ExitOk : ExitUsage;
-    const Output out(jsonAlready || cl.parser.isSet(cl.json));
+    if (const auto done = cl.parse(args))
+        return *done;
+    const Output out = cl.output(jsonAlready);
     const QStringList positional = cl.parser.positionalArguments();
     if (positional.size() != 2)
         return out.fail(ExitUsage, QStringLiteral("networks move takes a network name and a position"));
