@@ -64,6 +64,12 @@ class Pane:
         self.acted = 0  # the length of heard at the last action
         pyatspi.Registry.registerEventListener(self._name_changed, "object:property-change:accessible-name")
         self.app = self.wait(lambda: self._application(), 20, "velto-prefs on the accessibility bus")
+        # The application asks the registry which events are listened to when
+        # it starts, and may have asked before this listener was registered
+        # (then it sends no name changes at all); registered anew, the
+        # registry tells the running application.
+        pyatspi.Registry.deregisterEventListener(self._name_changed, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(self._name_changed, "object:property-change:accessible-name")
 
     # ------------------------------------------------------------- waiting
 
@@ -243,7 +249,7 @@ def joined(pane, network):
     pane.wait(
         lambda: pane.announced(label, "Current network name", network),
         5,
-        "the name change to %s (heard %s)" % (network, pane.heard[pane.acted :]),
+        "the name change to %s (heard %s; before the action %s)" % (network, pane.heard[pane.acted :], pane.heard[: pane.acted]),
     )
     link = pane.value("Link state", "Link:").name
     signal = pane.control(pyatspi.ROLE_PROGRESS_BAR, "Signal level").queryValue().currentValue
