@@ -43,14 +43,7 @@ programs_running() {
 arguments() { tr '\0' '\n' <"/proc/$1/cmdline"; }
 running() { [ -n "$(programs_running "$prefix/bin/$1")" ]; }
 not_running() { ! running "$1"; }
-wait_for() {  # wait_for SECONDS COMMAND...: true once COMMAND succeeds (run anew each time)
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/lib.sh"
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 menu="$prefix/share/applications/org.velto.Velto.desktop"

@@ -40,19 +40,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-die() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do echo "--- ${log##*/}"; tail -n 30 "$log"; done
-  exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: true once COMMAND succeeds (run anew each time)
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/lib.sh"
 
 # The X server picks a free display and writes its number when ready.
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &

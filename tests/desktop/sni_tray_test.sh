@@ -59,19 +59,7 @@ cleanup() {
 trap cleanup EXIT
 # A test stopped from outside (ctest's timeout, Ctrl-C) cleans up too.
 trap 'exit 1' TERM INT HUP PIPE
-die() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do echo "--- ${log##*/}"; tail -n 40 "$log"; done
-  exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: true once COMMAND succeeds (run anew each time)
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/lib.sh"
 
 # Nothing of the user's: home, settings, runtime folder and data are ours, and
 # the bus starts no services of the machine (its configuration lists none).

@@ -26,19 +26,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-die() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do echo "--- ${log##*/}"; tail -n 40 "$log"; done
-  exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: true once COMMAND succeeds (run anew each time)
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/lib.sh"
 
 # The compositor's folder must be the user's own and closed to others.
 export XDG_RUNTIME_DIR="$work/runtime"
