@@ -793,7 +793,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"networks", "move", "Harbour", "4"},
              2,
              {},
-             {"there are 3 preferred networks"},
+             {"a position is 1 to 3, the number of preferred networks"},
              {},
              threeNetworks(),
              {"Harbour", "Lighthouse", "Deckchair"}},

@@ -304,7 +304,8 @@ int move(const QStringList &args, bool jsonAlready)
                 return false;
             if (to > int(networks.size())) {
                 failure = ExitUsage;
-                failureText = QStringLiteral("there are %1 preferred networks").arg(networks.size());
+                failureText =
+                    QStringLiteral("a position is 1 to %1, the number of preferred networks").arg(networks.size());
                 return false;
             }
             auto record = networks[size_t(from)];
