@@ -56,6 +56,7 @@ prefs=$!
 pids+=($prefs)
 say "velto-prefs shows the Velto Adaptor pane"
 say "try: VELTO_REGISTRY=$registry $prefix/bin/velto-simctl unplug   (and plug)"
+say "or:  VELTO_REGISTRY=$registry $prefix/bin/veltoctl status   (scan, networks list, watch, --help)"
 
 shot() {
   mkdir -p "$shots"
