@@ -97,6 +97,16 @@ int32_t WEPKey::numKeyCharsForType(WepKeyDisplayType type)
     return 5;
 }
 
+WEPKey::EntryFault WEPKey::entryFault(const QString &text, WepKeyDisplayType displayType)
+{
+    if (displayType != WepKeyLenApplePassword && text.size() != numDisplayCharsForType(displayType))
+        return EntryFault::WrongLength;
+    WEPKey trial;
+    if (trial.setKeyWithString(text, displayType))
+        return EntryFault::None;
+    return isHexType(displayType) ? EntryFault::NotHexadecimal : EntryFault::NotLatin1;
+}
+
 bool WEPKey::setKeyWithString(const QString &text, WepKeyDisplayType displayType)
 {
     const int32_t k = numKeyCharsForType(displayType);

@@ -272,24 +272,29 @@ bool NetPropertiesSheet::_setPendingWepKey()
 {
     const QString text = m_ui->m_editWepKey->text();
     const auto type = WepKeyDisplayType(m_ui->m_popWepKeyLength->currentData().toInt());
-    const int required = WEPKey::numDisplayCharsForType(type);
-    if (type != WepKeyLenApplePassword && text.size() != required) {
+    const WEPKey::EntryFault fault = WEPKey::entryFault(text, type);
+    switch (fault) {
+    case WEPKey::EntryFault::None:
+        break;
+    case WEPKey::EntryFault::WrongLength:
         alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongLengthMsg")),
-                      localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyCorrectLengthMsg")).arg(required));
+                      localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyCorrectLengthMsg"))
+                          .arg(WEPKey::numDisplayCharsForType(type)));
+        return false;
+    case WEPKey::EntryFault::NotHexadecimal:
+    case WEPKey::EntryFault::NotLatin1:
+        // The right length, but characters the form cannot hold: a refusal
+        // the user is told about, never an OK that does nothing.
+        alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongFormMsg")),
+                      localizedString(fault == WEPKey::EntryFault::NotHexadecimal
+                                          ? QT_TRANSLATE_NOOP("Velto", "WepKeyHexFormMsg")
+                                          : QT_TRANSLATE_NOOP("Velto", "WepKeyTextFormMsg")));
         return false;
     }
     // A record read with a short key list has no key object there yet.
     const std::shared_ptr<WEPKey> existing = m_pendingNetProps->wepKey();
     const std::shared_ptr<WEPKey> key = existing ? existing : std::make_shared<WEPKey>();
-    if (!key->setKeyWithString(text, type)) {
-        // The right length, but characters the form cannot hold: a refusal
-        // the user is told about, never an OK that does nothing.
-        const bool hex = type == WepKeyLenHex40 || type == WepKeyLenHex104;
-        alertAboutKey(localizedString(QT_TRANSLATE_NOOP("Velto", "WepKeyWrongFormMsg")),
-                      localizedString(hex ? QT_TRANSLATE_NOOP("Velto", "WepKeyHexFormMsg")
-                                          : QT_TRANSLATE_NOOP("Velto", "WepKeyTextFormMsg")));
-        return false;
-    }
+    key->setKeyWithString(text, type);
     if (!existing)
         m_pendingNetProps->setWepKey(key);
     return true;

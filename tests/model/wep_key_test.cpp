@@ -73,26 +73,31 @@ TEST(WEPKey, HexEntries)
     EXPECT_EQ(key.keyAsString(), "000102030405060708090AFFFE");
 }
 
+// Every refusal changes nothing, and entryFault() names it as a form says
+// it: the length first, then the characters.
 TEST(WEPKey, RejectedEntriesChangeNothing)
 {
+    using Fault = WEPKey::EntryFault;
     struct Case {
         const char *why;
         QString text;
         WepKeyDisplayType type;
+        Fault fault;
     };
     const Case cases[] = {
-        {"9 digits", "012345678", WepKeyLenHex40},
-        {"11 digits", "0123456789A", WepKeyLenHex40},
-        {"26 digits as 40-bit", "000102030405060708090A0B0C", WepKeyLenHex40},
-        {"not hexadecimal", "01234567xz", WepKeyLenHex40},
-        {"sign in a pair", "-1234567890123456789012345", WepKeyLenHex104},
-        {"4 characters", "abcd", WepKeyLenAscii40},
-        {"14 characters", "abcdefghijklmn", WepKeyLenAscii104},
+        {"9 digits", "012345678", WepKeyLenHex40, Fault::WrongLength},
+        {"11 digits", "0123456789A", WepKeyLenHex40, Fault::WrongLength},
+        {"26 digits as 40-bit", "000102030405060708090A0B0C", WepKeyLenHex40, Fault::WrongLength},
+        {"not hexadecimal", "01234567xz", WepKeyLenHex40, Fault::NotHexadecimal},
+        {"not hexadecimal and short", "xz", WepKeyLenHex40, Fault::WrongLength},
+        {"sign in a pair", "-1234567890123456789012345", WepKeyLenHex104, Fault::NotHexadecimal},
+        {"4 characters", "abcd", WepKeyLenAscii40, Fault::WrongLength},
+        {"14 characters", "abcdefghijklmn", WepKeyLenAscii104, Fault::WrongLength},
         {"no 8-bit form",
          QString::fromUtf8("ab\xE2\x82\xAC"
                            "cd"),
-         WepKeyLenAscii40},
-        {"unknown type, wrong length", "abc", static_cast<WepKeyDisplayType>(9)},
+         WepKeyLenAscii40, Fault::NotLatin1},
+        {"unknown type, wrong length", "abc", static_cast<WepKeyDisplayType>(9), Fault::WrongLength},
     };
     for (const Case &c : cases) {
         WEPKey key;
@@ -102,7 +107,12 @@ TEST(WEPKey, RejectedEntriesChangeNothing)
         EXPECT_EQ(key.key(), before) << c.why;
         EXPECT_EQ(key.displayType(), WepKeyLenApplePassword) << c.why;
         EXPECT_EQ(key.applePassword(), "my password") << c.why;
+        EXPECT_EQ(WEPKey::entryFault(c.text, c.type), c.fault) << c.why;
     }
+    for (const auto &[text, type] : {std::pair<QString, WepKeyDisplayType>{"0a1B2c3D4e", WepKeyLenHex40},
+                                     {"abcde", WepKeyLenAscii40},
+                                     {"any length at all", WepKeyLenApplePassword}})
+        EXPECT_EQ(WEPKey::entryFault(text, type), Fault::None) << text.toStdString();
 }
 
 TEST(WEPKey, TextEntries)

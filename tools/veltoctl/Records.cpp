@@ -230,21 +230,23 @@ void NetworkOptions::addTo(QCommandLineParser &parser) const
 
 std::shared_ptr<WEPKey> checkedKey(const QString &text, WepKeyDisplayType type, QString *error)
 {
-    // The sheet's two refusals (NetPropertiesSheet::_setPendingWepKey), in
-    // its words.
-    const int required = WEPKey::numDisplayCharsForType(type);
-    if (type != WepKeyLenApplePassword && text.size() != required) {
-        *error =
-            paneText("WepKeyWrongLengthMsg") + QStringLiteral(". ") + paneText("WepKeyCorrectLengthMsg").arg(required);
+    // The sheet's refusals, in its words.
+    switch (WEPKey::entryFault(text, type)) {
+    case WEPKey::EntryFault::None:
+        break;
+    case WEPKey::EntryFault::WrongLength:
+        *error = paneText("WepKeyWrongLengthMsg") + QStringLiteral(". ") +
+            paneText("WepKeyCorrectLengthMsg").arg(WEPKey::numDisplayCharsForType(type));
+        return nullptr;
+    case WEPKey::EntryFault::NotHexadecimal:
+        *error = paneText("WepKeyWrongFormMsg") + QStringLiteral(". ") + paneText("WepKeyHexFormMsg");
+        return nullptr;
+    case WEPKey::EntryFault::NotLatin1:
+        *error = paneText("WepKeyWrongFormMsg") + QStringLiteral(". ") + paneText("WepKeyTextFormMsg");
         return nullptr;
     }
     auto key = std::make_shared<WEPKey>();
-    if (!key->setKeyWithString(text, type)) {
-        const bool hex = type == WepKeyLenHex40 || type == WepKeyLenHex104;
-        *error = paneText("WepKeyWrongFormMsg") + QStringLiteral(". ") +
-            paneText(hex ? "WepKeyHexFormMsg" : "WepKeyTextFormMsg");
-        return nullptr;
-    }
+    key->setKeyWithString(text, type);
     return key;
 }
 

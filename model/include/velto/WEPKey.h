@@ -53,6 +53,11 @@ public:
     /// 8-bit (Latin-1) code. A password entry of any length is accepted.
     bool setKeyWithString(const QString &text, WepKeyDisplayType displayType);
 
+    /// Why setKeyWithString() would refuse an entry, in the order a form
+    /// tells the user: first the length, then the characters.
+    enum class EntryFault { None, WrongLength, NotHexadecimal, NotLatin1 };
+    static EntryFault entryFault(const QString &text, WepKeyDisplayType displayType);
+
     /// The key bytes, first byte first. Hexadecimal keys hold 0..255, text
     /// keys signed 8-bit values, password keys unsigned 8-bit values; readers
     /// use the low 8 bits.
