@@ -103,5 +103,9 @@
         <source>NotifyCardRemovedStr</source>
         <translation>Funkkarte entfernt</translation>
     </message>
+    <message>
+        <source>NotifyNotStoredStr</source>
+        <translation>%1 konnte nicht unter Ihren bevorzugten Netzwerken gespeichert werden</translation>
+    </message>
 </context>
 </TS>

@@ -103,5 +103,9 @@
         <source>NotifyCardRemovedStr</source>
         <translation>Wireless card removed</translation>
     </message>
+    <message>
+        <source>NotifyNotStoredStr</source>
+        <translation>Could not store %1 among your preferred networks</translation>
+    </message>
 </context>
 </TS>

@@ -490,8 +490,20 @@ void StatusController::chooseNetwork(std::shared_ptr<const ScanInfo> entry)
                                                   velto::systemLog(
                                                       QStringLiteral("The driver refused to join %1").arg(r.name));
                                               }
+                                              if (r.steps && !r.stored)
+                                                  tellNotStored(r.name);
                                               emit networkChoiceDone(r.name, !r.steps.has_value());
                                           });
+}
+
+// The file was locked by another program past the wait, not ours, or not
+// writable: the join stands, and the user learns the choice was not kept.
+void StatusController::tellNotStored(const QString &name)
+{
+    velto::systemLog(QStringLiteral("The preferred networks file could not be written; %1 is not stored").arg(name));
+    if (UserSettings::notificationsEnabled())
+        m_notifier->notify(localizedString(QStringLiteral("NotifyNotStoredStr")).arg(name), QString(),
+                           QStringLiteral("dialog-warning"), QStringLiteral("network.error"));
 }
 
 void StatusController::openNetworkSheet(const QString &name)

@@ -149,6 +149,7 @@ private:
     void showImage(const QIcon &image);
     void setInfoLines(const NetProperties &net);
     void setNetNameTitle();
+    void tellNotStored(const QString &name);
     void setItemTitle(int tag, const QString &title);
     void setItemEnabled(int tag, bool enabled);
     void updateToolTip();

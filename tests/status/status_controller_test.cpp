@@ -3,6 +3,7 @@
 // controller asked of the driver.
 #include "MenuLayout.h"
 #include "StatusController.h"
+#include "StderrCapture.h"
 #include "TestNetworks.h"
 
 #include "SimDaemon.h"
@@ -45,41 +46,8 @@ const char *const kImageNames[] = {
     "signalGoodNotAssoc", "signalExcellent",    "signalExcellentNotAssoc",
 };
 
-// Standard error of this process into a file while it lives (the system log
-// copies every line there).
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        m_file.open();
-        dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    QString text()
-    {
-        std::fflush(stderr);
-        QFile in(m_file.fileName());
-        in.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(in.readAll());
-    }
-    void restore()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            dup2(m_saved, STDERR_FILENO);
-            close(m_saved);
-            m_saved = -1;
-        }
-    }
-
-private:
-    int m_saved = -1;
-    QTemporaryFile m_file;
-};
-
 using status_test::network;
+using status_test::StderrCapture;
 
 std::vector<velto::test::CallRecord> callsOf(SimDaemon &sim, uint32_t method)
 {
@@ -638,7 +606,8 @@ void StatusControllerTest::stringsTablesHaveEveryKey()
                                 "NotifyLinkLostStr",
                                 "NotifyCannotDecryptStr",
                                 "NotifyCannotDecryptBodyStr",
-                                "NotifyCardRemovedStr"};
+                                "NotifyCardRemovedStr",
+                                "NotifyNotStoredStr"};
     QStringList english;
     for (const char *key : keys) {
         english << tr_(key);

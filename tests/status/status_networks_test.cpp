@@ -5,6 +5,7 @@
 #include "MenuLayout.h"
 #include "NetworkMenuSection.h"
 #include "StatusController.h"
+#include "StderrCapture.h"
 #include "TestNetworks.h"
 
 #include "SimDaemon.h"
@@ -15,6 +16,7 @@
 #include "velto/WEPKey.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -98,6 +100,7 @@ private slots:
     void joinedNetworkIsMarked();
     void choosingJoinsAsThePaneConnectDoes_data();
     void choosingJoinsAsThePaneConnectDoes();
+    void choiceNotStoredIsSaid();
 
 private:
     StatusController::Options fast() const
@@ -449,6 +452,33 @@ void StatusNetworksTest::choosingJoinsAsThePaneConnectDoes()
     QTRY_COMPARE(ctl->snapshot().netProps->name(), chosen);
     QTRY_VERIFY(ctl->snapshot().cardDecryptionGood);
     QVERIFY(!QFile::exists(record));
+}
+
+// The lock file is no file (another program's doing): the join stands, the
+// file is untouched and the log says the choice was not kept.
+void StatusNetworksTest::choiceNotStoredIsSaid()
+{
+    startSim(QString::fromStdString(velto::test::demoScenarioPath()));
+    QVERIFY(PreferredNetworks::save({network(QStringLiteral("Deckchair"))}));
+    QVERIFY(QDir().mkdir(PreferredNetworks::lockPath(PreferredNetworks::defaultPath())));
+    const QByteArray before = [] {
+        QFile in(PreferredNetworks::defaultPath());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    start(fast());
+    openAndWaitForNetworks();
+    sim->resetCalls();
+
+    status_test::StderrCapture log;
+    QSignalSpy done(ctl.get(), &StatusController::networkChoiceDone);
+    ctl->networkSection()->itemFor(QStringLiteral("Harbour"))->trigger();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(count(kVeltoMethodSetSSID), size_t(1));
+    QTRY_COMPARE(ctl->snapshot().netProps->name(), QStringLiteral("Harbour"));
+    QFile in(PreferredNetworks::defaultPath());
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), before);
+    QVERIFY2(log.text().contains(QStringLiteral("Harbour is not stored")), qPrintable(log.text()));
 }
 
 QTEST_MAIN(StatusNetworksTest)
