@@ -406,21 +406,27 @@ void StatusController::showStatus()
 {
     _setRadioMenuItems();
     const NetProperties &net = *m_snapshot.netProps;
-    const int32_t q = net.linkQuality();
     const QIcon *working = &m_imageNone;
     const QIcon *notWorking = &m_imageNone;
-    if (q > 11) {
+    switch (NetProperties::linkQualityLevel(net.linkQuality())) {
+    case LinkQualityExcellent:
         working = &m_imageExcellent;
         notWorking = &m_imageExcellentNotAssoc;
-    } else if (q > 7) {
+        break;
+    case LinkQualityGood:
         working = &m_imageGood;
         notWorking = &m_imageGoodNotAssoc;
-    } else if (q > 3) {
+        break;
+    case LinkQualityFair:
         working = &m_imageFair;
         notWorking = &m_imageFairNotAssoc;
-    } else if (q > 0) {
+        break;
+    case LinkQualityPoor:
         working = &m_imagePoor;
         notWorking = &m_imagePoorNotAssoc;
+        break;
+    case LinkQualityNone:
+        break;
     }
     const bool linkWorks = net.linkState() == LinkStateConnected && m_snapshot.cardDecryptionGood;
     showImage(linkWorks ? *working : *notWorking);
