@@ -7,6 +7,7 @@
 #include "SimDaemon.h"
 
 #include "velto/DriverSession.h"
+#include "velto/PreferredNetworks.h"
 #include "velto/veltoMethods.h"
 
 #include <QAbstractItemModel>
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,21 @@
 #include <vector>
 
 namespace pane_test {
+
+// The names of a list of records, in order.
+inline QStringList names(const PreferredNetworks::List &list)
+{
+    QStringList out;
+    for (const auto &r : list)
+        out << r->name();
+    return out;
+}
+
+// The names the preferred networks file holds, in order.
+inline QStringList fileNames()
+{
+    return names(PreferredNetworks::load());
+}
 
 // Longest a 20 ms timer may wait while the driver works: the interface
 // thread never waits on a call.

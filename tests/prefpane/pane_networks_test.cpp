@@ -19,9 +19,11 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+using pane_test::fileNames;
 using pane_test::Harness;
 using pane_test::kLiveLoopMs;
 using pane_test::LoopWatch;
+using pane_test::names;
 using pane_test::Options;
 
 namespace {
@@ -39,19 +41,6 @@ std::shared_ptr<NetProperties> network(const QString &name, Privacy privacy = Pr
     if (!hexKey.isEmpty())
         r->wepKey()->setKeyWithString(hexKey, WepKeyLenHex40);
     return r;
-}
-
-QStringList names(const PreferredNetworks::List &list)
-{
-    QStringList out;
-    for (const auto &r : list)
-        out << r->name();
-    return out;
-}
-
-QStringList fileNames()
-{
-    return names(PreferredNetworks::load());
 }
 
 void choose(QComboBox *popup, int index)

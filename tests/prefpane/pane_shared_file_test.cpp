@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+using pane_test::fileNames;
 using pane_test::Harness;
+using pane_test::names;
 using pane_test::Options;
 
 namespace {
@@ -33,19 +35,6 @@ std::shared_ptr<NetProperties> network(const QString &name)
     auto r = std::make_shared<NetProperties>();
     r->setName(name);
     return r;
-}
-
-QStringList names(const PreferredNetworks::List &list)
-{
-    QStringList out;
-    for (const auto &r : list)
-        out << r->name();
-    return out;
-}
-
-QStringList fileNames()
-{
-    return names(PreferredNetworks::load());
 }
 
 QByteArray fileBytes()
