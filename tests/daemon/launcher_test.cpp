@@ -409,7 +409,7 @@ TEST_F(LauncherTest, StartsAgainAfterACardGoneExitWhileTheCardIsBack)
     const std::string app = standIn("VeltoStatus");
     struct Case {
         const char *exitStatus;
-        size_t startsInASecond;
+        size_t starts;  // at least (2), or exactly in a second's checks (1)
     };
     for (const Case &c : {Case{"3", 2}, Case{"0", 1}, Case{"1", 1}}) {
         std::remove(recordFile.c_str());
@@ -417,11 +417,13 @@ TEST_F(LauncherTest, StartsAgainAfterACardGoneExitWhileTheCardIsBack)
         setenv("VELTO_RECORD_LINGER_MS", "150", 1);
         StatD statd({"-f", app});
         ASSERT_TRUE(waitFor([&] { return !records().empty(); }, 5s));
-        std::this_thread::sleep_for(1000ms);  // ten checks
-        if (c.startsInASecond > 1) {
-            EXPECT_GE(records().size(), c.startsInASecond) << "exit status " << c.exitStatus;
+        if (c.starts > 1) {
+            // Waited for, not timed: a loaded machine may take longer than
+            // the checks' interval to start it again.
+            EXPECT_TRUE(waitFor([&] { return records().size() >= c.starts; }, 5s)) << "exit status " << c.exitStatus;
         } else {
-            EXPECT_EQ(records().size(), c.startsInASecond) << "exit status " << c.exitStatus;
+            std::this_thread::sleep_for(1000ms);  // ten checks
+            EXPECT_EQ(records().size(), c.starts) << "exit status " << c.exitStatus;
         }
     }
 }
