@@ -7,7 +7,9 @@
 #include "SimDaemon.h"
 
 #include "velto/DriverSession.h"
+#include "velto/NetProperties.h"
 #include "velto/PreferredNetworks.h"
+#include "velto/WEPKey.h"
 #include "velto/veltoMethods.h"
 
 #include <QAbstractItemModel>
@@ -31,6 +33,19 @@
 #include <vector>
 
 namespace pane_test {
+
+// An infrastructure network's record, with a 40-bit hexadecimal key when
+// one is given.
+inline std::shared_ptr<NetProperties> essNetwork(const QString &name, Privacy privacy, const QString &hexKey = {})
+{
+    auto r = std::make_shared<NetProperties>();
+    r->setName(name);
+    r->setType(NetTypeESS);
+    r->setPrivacy(privacy);
+    if (!hexKey.isEmpty())
+        r->wepKey()->setKeyWithString(hexKey, WepKeyLenHex40);
+    return r;
+}
 
 // The names of a list of records, in order.
 inline QStringList names(const PreferredNetworks::List &list)

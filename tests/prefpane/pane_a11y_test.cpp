@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+using pane_test::essNetwork;
 using pane_test::Harness;
 
 namespace {
@@ -18,17 +19,6 @@ namespace {
 QString loc(const char *key)
 {
     return CVNVeltoPrefPane::localizedString(QString::fromLatin1(key));
-}
-
-std::shared_ptr<NetProperties> network(const QString &name, Privacy privacy, const QString &hexKey = {})
-{
-    auto r = std::make_shared<NetProperties>();
-    r->setName(name);
-    r->setType(NetTypeESS);
-    r->setPrivacy(privacy);
-    if (!hexKey.isEmpty())
-        r->wepKey()->setKeyWithString(hexKey, WepKeyLenHex40);
-    return r;
 }
 
 struct ValueField {
@@ -78,7 +68,7 @@ void TestPaneA11y::valuesAreReadWithTheirTitles()
 {
     Harness h;
     QVERIFY(h.ok());
-    const auto harbour = network(QStringLiteral("Harbour"), PrivacyNONE);
+    const auto harbour = essNetwork(QStringLiteral("Harbour"), PrivacyNONE);
     QVERIFY(h.onDriver<bool>([harbour](VeltoNIC &nic) { return nic.connectTo(*harbour); }));
     QTRY_COMPARE_WITH_TIMEOUT(nameOf(h.w<QLabel>("m_txtCurrName")), QStringLiteral("Harbour"), 5000);
     QTRY_COMPARE(nameOf(h.w<QLabel>("m_txtCurrLinkState")), NetProperties::linkStateStr(LinkStateConnected));
@@ -106,7 +96,7 @@ void TestPaneA11y::valuesAreReadWithTheirTitles()
     QCOMPARE(accessible(message)->text(QAccessible::Description), QStringLiteral("Status message"));
     QCOMPARE(message->text(), QString());
     QVERIFY(accessible(message)->state().invisible);
-    const auto wrongKey = network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff"));
+    const auto wrongKey = essNetwork(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff"));
     h.onDriver<bool>([wrongKey](VeltoNIC &nic) { return nic.connectTo(*wrongKey); });
     QTRY_COMPARE_WITH_TIMEOUT(nameOf(message), loc("DecryptionBad"), 5000);
     QVERIFY(!accessible(message)->state().invisible);

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 
+using pane_test::essNetwork;
 using pane_test::Harness;
 using pane_test::kLiveLoopMs;
 using pane_test::LoopWatch;
@@ -50,17 +51,6 @@ int openSockets()
     for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::System))
         n += fd.symLinkTarget().contains(QStringLiteral("socket:")) ? 1 : 0;
     return n;
-}
-
-std::shared_ptr<NetProperties> network(const QString &name, Privacy privacy, const QString &hexKey = {})
-{
-    auto r = std::make_shared<NetProperties>();
-    r->setName(name);
-    r->setType(NetTypeESS);
-    r->setPrivacy(privacy);
-    if (!hexKey.isEmpty())
-        r->wepKey()->setKeyWithString(hexKey, WepKeyLenHex40);
-    return r;
 }
 
 void toggleWithKeyboard(QCheckBox *box)
@@ -366,7 +356,7 @@ void TestPaneStatus::selectAgainReloadsFileAndDropsPendingChanges()
     h.pane->toggleRadioState();
     QVERIFY(h.pane->isAdaptorChangePending());
     h.pane->unselect();
-    QVERIFY(PreferredNetworks::save({network(QStringLiteral("Harbour"), PrivacyNONE)}));
+    QVERIFY(PreferredNetworks::save({essNetwork(QStringLiteral("Harbour"), PrivacyNONE)}));
     QVERIFY(h.select());
     QCOMPARE(h.pane->preferredNets().size(), size_t(1));
     QCOMPARE(h.rows("m_tblvPreferredNets"), 1);
@@ -396,7 +386,7 @@ void TestPaneStatus::linkStatus()
     Harness h;
     QVERIFY(h.ok());
     QVERIFY(waitForScans(h));
-    const auto record = network(name, Privacy(privacy), key);
+    const auto record = essNetwork(name, Privacy(privacy), key);
     QCOMPARE(h.onDriver<bool>([record](VeltoNIC &nic) { return nic.connectTo(*record); }), true);
     QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtCurrName"), name, 5000);
     QTRY_COMPARE(h.text("m_txtCurrLinkState"), NetProperties::linkStateStr(LinkStateConnected));
@@ -418,7 +408,7 @@ void TestPaneStatus::linkDownKeepsDecryptionMessage()
     Harness h;
     QVERIFY(h.ok());
     QVERIFY(waitForScans(h));
-    const auto wrongKey = network(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff"));
+    const auto wrongKey = essNetwork(QStringLiteral("Lighthouse"), PrivacyWEP, QStringLiteral("ffffffffff"));
     h.onDriver<bool>([wrongKey](VeltoNIC &nic) { return nic.connectTo(*wrongKey); });
     QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtStatusMessage"), loc("DecryptionBad"), 5000);
     QCOMPARE(h.ctl({"set", "link-state", "1"}), 0);
@@ -427,7 +417,7 @@ void TestPaneStatus::linkDownKeepsDecryptionMessage()
     QCOMPARE(h.text("m_txtStatusMessage"), loc("DecryptionBad"));
     // Up again with good decryption clears it.
     QCOMPARE(h.ctl({"set", "link-state", "auto"}), 0);
-    const auto harbour = network(QStringLiteral("Harbour"), PrivacyNONE);
+    const auto harbour = essNetwork(QStringLiteral("Harbour"), PrivacyNONE);
     h.onDriver<bool>([harbour](VeltoNIC &nic) { return nic.connectTo(*harbour); });
     QTRY_COMPARE_WITH_TIMEOUT(h.text("m_txtStatusMessage"), QString(), 5000);
     QTRY_COMPARE(linkColor(h), CVNVeltoPrefPane::linkGoodColor());
@@ -725,7 +715,7 @@ void TestPaneStatus::eventLoopStaysLiveWhileTheDriverIsSlow()
     o.select = false;
     Harness h(o);
     QVERIFY(h.ok());
-    QVERIFY(PreferredNetworks::save({network(QStringLiteral("Harbour"), PrivacyNONE)}));
+    QVERIFY(PreferredNetworks::save({essNetwork(QStringLiteral("Harbour"), PrivacyNONE)}));
     QVERIFY(h.select());
     QVERIFY(waitForScans(h));
     QVERIFY(h.settle());
