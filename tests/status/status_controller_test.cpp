@@ -5,6 +5,7 @@
 #include "StatusController.h"
 #include "StderrCapture.h"
 #include "TestNetworks.h"
+#include "TrayTestEnvironment.h"
 
 #include "SimDaemon.h"
 
@@ -156,20 +157,13 @@ private:
 
 void StatusControllerTest::initTestCase()
 {
-    qputenv("LC_ALL", "C");
-    qputenv("VELTO_DRIVER_INFO", "/nonexistent/Info.plist");
-    // No desktop notifications from these tests.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    status_test::setUpProcess();
 }
 
 void StatusControllerTest::init()
 {
-    home = std::make_unique<QTemporaryDir>();
-    QVERIFY(home->isValid());
-    qputenv("HOME", home->path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home->filePath(QStringLiteral(".config")).toLocal8Bit());
-    qunsetenv("VELTO_PREFS_HOST");
-    qunsetenv("VELTO_PANE_BUNDLE");
+    home = status_test::freshHome();
+    QVERIFY(home);
 }
 
 void StatusControllerTest::cleanup()
